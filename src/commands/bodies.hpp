@@ -1,0 +1,11 @@
+#pragma once
+// The command bodies of every area, as the command table binds them.
+#include "commands/dispatch.hpp"
+
+namespace commands {
+
+// Application shell.
+Result<Json> close_company(Context&, const Args&);
+Result<Json> set_modules(Context&, const Args&);
+
+}  // namespace commands

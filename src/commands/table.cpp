@@ -1,0 +1,240 @@
+// The command table: every name the pages may call, grouped by the area that serves it.
+// A name whose area is not built yet answers "{name} isn't available yet.".
+#include <algorithm>
+#include <vector>
+
+#include "commands/bodies.hpp"
+#include "commands/dispatch.hpp"
+
+namespace commands {
+namespace {
+
+Result<Json> unavailable(Context&, const Args& args) {
+  return invalid(args.command() + " isn't available yet.");
+}
+
+const Command shell_commands[] = {
+    {"close_company", close_company},
+    {"set_modules", set_modules},
+};
+
+const Command company_commands[] = {
+    {"list_companies", unavailable},
+    {"create_company", unavailable},
+    {"open_company", unavailable},
+    {"current_company", unavailable},
+    {"update_company_details", unavailable},
+    {"finish_setup", unavailable},
+    {"get_backup_status", unavailable},
+    {"set_backup_folder", unavailable},
+    {"back_up_company", unavailable},
+    {"inspect_backup", unavailable},
+    {"restore_backup", unavailable},
+};
+
+const Command ledger_commands[] = {
+    {"add_reconciliation_adjustment", unavailable},
+    {"create_account", unavailable},
+    {"create_recurring", unavailable},
+    {"delete_reconciliation", unavailable},
+    {"delete_recurring", unavailable},
+    {"due_recurring", unavailable},
+    {"finish_reconciliation", unavailable},
+    {"get_journal_entry", unavailable},
+    {"get_reconciliation", unavailable},
+    {"get_recurring", unavailable},
+    {"list_accounts", unavailable},
+    {"list_journal_entries", unavailable},
+    {"list_recurring", unavailable},
+    {"list_tax_codes", unavailable},
+    {"post_and_repeat", unavailable},
+    {"post_journal_entry", unavailable},
+    {"post_recurring", unavailable},
+    {"post_recurring_as_is", unavailable},
+    {"reconcilable_accounts", unavailable},
+    {"reconciliation_history", unavailable},
+    {"set_account_active", unavailable},
+    {"set_locked_through", unavailable},
+    {"set_reconciliation_cleared", unavailable},
+    {"skip_recurring", unavailable},
+    {"start_reconciliation", unavailable},
+    {"undo_reconciliation", unavailable},
+    {"update_journal_entry", unavailable},
+    {"update_reconciliation_statement", unavailable},
+    {"update_recurring", unavailable},
+    {"void_journal_entry", unavailable},
+};
+
+const Command report_commands[] = {
+    {"balance_sheet", unavailable},
+    {"file_gst_hst_return", unavailable},
+    {"general_ledger", unavailable},
+    {"gifi_report", unavailable},
+    {"gst_hst_payments", unavailable},
+    {"gst_hst_periods", unavailable},
+    {"profit_and_loss", unavailable},
+    {"record_gst_hst_payment", unavailable},
+    {"save_csv", unavailable},
+    {"set_account_gifi", unavailable},
+    {"set_account_t2125", unavailable},
+    {"set_gst_hst_frequency", unavailable},
+    {"t2125_report", unavailable},
+    {"trial_balance", unavailable},
+    {"void_gst_hst_payment", unavailable},
+    {"void_gst_hst_return", unavailable},
+};
+
+const Command sales_commands[] = {
+    {"apply_customer_credit", unavailable},
+    {"clear_stripe_key", unavailable},
+    {"create_customer_payment", unavailable},
+    {"create_customer_refund", unavailable},
+    {"create_opening_receivables", unavailable},
+    {"create_payment_link", unavailable},
+    {"customer_open_items", unavailable},
+    {"customer_statement", unavailable},
+    {"delete_invoice", unavailable},
+    {"get_customer", unavailable},
+    {"get_customer_payment", unavailable},
+    {"get_invoice", unavailable},
+    {"invoice_settings", unavailable},
+    {"list_customer_payments", unavailable},
+    {"list_customers", unavailable},
+    {"list_invoices", unavailable},
+    {"receivables_aging", unavailable},
+    {"remove_ar_allocation", unavailable},
+    {"save_customer", unavailable},
+    {"save_invoice", unavailable},
+    {"save_invoice_settings", unavailable},
+    {"set_stripe_key", unavailable},
+    {"sync_stripe_payments", unavailable},
+    {"void_customer_payment", unavailable},
+    {"void_invoice", unavailable},
+};
+
+const Command payables_commands[] = {
+    {"apply_vendor_credit", unavailable},
+    {"create_bill_payment", unavailable},
+    {"create_opening_payables", unavailable},
+    {"delete_bill", unavailable},
+    {"get_bill", unavailable},
+    {"get_bill_attachment", unavailable},
+    {"get_bill_payment", unavailable},
+    {"get_vendor", unavailable},
+    {"list_bill_payments", unavailable},
+    {"list_bills", unavailable},
+    {"list_vendors", unavailable},
+    {"next_cheque_number", unavailable},
+    {"owner_account", unavailable},
+    {"payables_aging", unavailable},
+    {"reimburse_owner", unavailable},
+    {"remove_ap_allocation", unavailable},
+    {"save_bill", unavailable},
+    {"save_vendor", unavailable},
+    {"vendor_open_items", unavailable},
+    {"void_bill", unavailable},
+    {"void_bill_payment", unavailable},
+};
+
+const Command inventory_commands[] = {
+    {"delete_inventory_count", unavailable},
+    {"get_inventory_count", unavailable},
+    {"inventory_book_value", unavailable},
+    {"inventory_purchases", unavailable},
+    {"list_inventory_counts", unavailable},
+    {"list_inventory_items", unavailable},
+    {"save_inventory_count", unavailable},
+    {"save_inventory_item", unavailable},
+    {"void_inventory_count", unavailable},
+};
+
+const Command payroll_commands[] = {
+    {"add_pay_run_employee", unavailable},
+    {"create_pay_run", unavailable},
+    {"delete_pay_run", unavailable},
+    {"get_employee", unavailable},
+    {"get_pay_run", unavailable},
+    {"give_back_held_pay", unavailable},
+    {"held_pay_accounts", unavailable},
+    {"list_employees", unavailable},
+    {"list_pay_runs", unavailable},
+    {"post_pay_run", unavailable},
+    {"remove_pay_stub", unavailable},
+    {"save_employee", unavailable},
+    {"set_pay_stub_extra_tax", unavailable},
+    {"set_pay_stub_held", unavailable},
+    {"set_pay_stub_lines", unavailable},
+    {"void_held_pay_payment", unavailable},
+    {"void_pay_run", unavailable},
+};
+
+const Command payroll_filing_commands[] = {
+    {"delete_roe", unavailable},
+    {"list_roes", unavailable},
+    {"payroll_openings", unavailable},
+    {"payroll_remittances", unavailable},
+    {"record_payroll_remittance", unavailable},
+    {"roe_defaults", unavailable},
+    {"roe_worksheet", unavailable},
+    {"save_payroll_opening", unavailable},
+    {"save_roe", unavailable},
+    {"t4_return", unavailable},
+};
+
+const Command scanning_commands[] = {
+    {"clear_scanning_key", unavailable},
+    {"create_bill_from_scan", unavailable},
+    {"scan_invoice", unavailable},
+    {"scanning_settings", unavailable},
+    {"set_scanning_key", unavailable},
+    {"set_scanning_model", unavailable},
+    {"set_scanning_provider", unavailable},
+};
+
+const Command import_commands[] = {
+    {"quickbooks_import", unavailable},
+    {"quickbooks_preview", unavailable},
+    {"wave_import", unavailable},
+    {"wave_preview", unavailable},
+};
+
+const Command accountant_commands[] = {
+    {"accountant_changes", unavailable},
+    {"accountant_import_history", unavailable},
+    {"accountant_profile", unavailable},
+    {"apply_accountant_changes", unavailable},
+    {"export_accountant_changes", unavailable},
+    {"inspect_accountant_package", unavailable},
+    {"make_accountant_package", unavailable},
+    {"open_accountant_package", unavailable},
+    {"preview_accountant_changes", unavailable},
+    {"set_accountant_profile", unavailable},
+};
+
+const Command demo_commands[] = {
+    {"open_demo", unavailable},
+    {"reset_demo", unavailable},
+};
+
+std::vector<Command> sorted_table() {
+  std::vector<Command> all;
+  for (auto group : {std::span<const Command>(shell_commands), std::span<const Command>(company_commands),
+                     std::span<const Command>(ledger_commands), std::span<const Command>(report_commands),
+                     std::span<const Command>(sales_commands), std::span<const Command>(payables_commands),
+                     std::span<const Command>(inventory_commands), std::span<const Command>(payroll_commands),
+                     std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
+                     std::span<const Command>(import_commands), std::span<const Command>(accountant_commands),
+                     std::span<const Command>(demo_commands)})
+    all.insert(all.end(), group.begin(), group.end());
+  std::sort(all.begin(), all.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
+  return all;
+}
+
+}  // namespace
+
+std::span<const Command> command_table() {
+  static const std::vector<Command> table = sorted_table();
+  return table;
+}
+
+}  // namespace commands

@@ -1,0 +1,112 @@
+// bexlor-testhost: the real command table over HTTP on 127.0.0.1, for browser tests and checks.
+//   POST /__invoke  {"cmd": NAME, "args": {...}}  ->  {"ok": RESULT} | {"err": "MESSAGE"}
+#include <httplib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "commands/dispatch.hpp"
+
+namespace {
+
+int parse_port(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--port") return std::atoi(argv[i + 1]);
+  return 0;
+}
+
+// The raw text of one top-level member of a JSON object, so the arguments reach the
+// command exactly as sent (a record repeating a key must still be seen as such).
+std::string raw_member(const std::string& text, std::string_view wanted) {
+  std::size_t i = 0, n = text.size();
+  auto skip_ws = [&] { while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i; };
+  auto skip_string = [&] {
+    for (++i; i < n && text[i] != '"'; ++i)
+      if (text[i] == '\\') ++i;
+    ++i;
+  };
+  auto skip_value = [&] {
+    int depth = 0;
+    while (i < n) {
+      char c = text[i];
+      if (c == '"') { skip_string(); if (depth == 0) return; continue; }
+      if (c == '{' || c == '[') ++depth;
+      else if (c == '}' || c == ']') { if (depth == 0) return; --depth; if (depth == 0) { ++i; return; } }
+      else if (depth == 0 && c == ',') return;
+      ++i;
+    }
+  };
+  skip_ws();
+  if (i >= n || text[i] != '{') return {};
+  ++i;
+  while (i < n) {
+    skip_ws();
+    if (i >= n || text[i] != '"') return {};
+    std::size_t key_start = i;
+    skip_string();
+    std::string key = Json::parse(text.substr(key_start, i - key_start)).get<std::string>();
+    skip_ws();
+    if (i >= n || text[i] != ':') return {};
+    ++i;
+    skip_ws();
+    std::size_t value_start = i;
+    skip_value();
+    if (key == wanted) return text.substr(value_start, i - value_start);
+    skip_ws();
+    if (i < n && text[i] == ',') ++i;
+    else return {};
+  }
+  return {};
+}
+
+std::string envelope(const commands::Answer& answer) {
+  return std::string(answer.ok ? "{\"ok\":" : "{\"err\":") + answer.json + "}";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  commands::AppState state;
+  commands::Dispatcher dispatcher(state, AppPaths::from_environment(),
+                                  std::max(4u, std::thread::hardware_concurrency()));
+  httplib::Server server;
+
+  server.Post("/__invoke", [&](const httplib::Request& req, httplib::Response& res) {
+    Json call;
+    try {
+      call = Json::parse(req.body);
+    } catch (const Json::exception& e) {
+      res.status = 400;
+      res.set_content(std::string("bad call: ") + e.what(), "text/plain");
+      return;
+    }
+    if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
+      res.status = 400;
+      res.set_content("bad call: expected {\"cmd\": NAME, \"args\": {...}}", "text/plain");
+      return;
+    }
+    std::string name = call["cmd"].get<std::string>();
+    // The arguments go on as text so the command reads them exactly as the window would send them.
+    std::string args_text = call.contains("args") ? raw_member(req.body, "args") : "{}";
+    std::promise<commands::Answer> promise;
+    auto future = promise.get_future();
+    bool handled = dispatcher.dispatch(name, args_text, [&promise](commands::Answer a) { promise.set_value(std::move(a)); });
+    commands::Answer answer = handled ? future.get() : commands::Answer{false, Json(commands::not_found_message(name)).dump()};
+    res.set_content(envelope(answer), "application/json");
+  });
+
+  int port = parse_port(argc, argv);
+  int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
+  if (bound <= 0) {
+    std::cerr << "could not listen on 127.0.0.1" << (port > 0 ? ":" + std::to_string(port) : "") << "\n";
+    return 1;
+  }
+  std::cout << "listening on http://127.0.0.1:" << bound << std::endl;
+  server.listen_after_bind();
+  return 0;
+}
