@@ -5,6 +5,7 @@
 //   BEXLOR_TEST_START_PATH    the first address's path instead of "/index.html"
 //   BEXLOR_TEST_UPDATE_URL    the update manifest's address
 //   BEXLOR_TEST_UPDATE_KEY    the minisign public key the update must be signed with
+// "__GENERATION__" in the script becomes 1 for the first run and counts the restarts.
 #include <cstdlib>
 #include <string>
 
@@ -20,7 +21,13 @@ std::string env(const char* name) {
 int main(int argc, char** argv) {
   app::RunHooks hooks;
   hooks.test_channel = true;
+  // A restart runs this program again with the same environment, one generation on.
+  std::string generation = std::to_string(std::atoi(env("BEXLOR_TEST_GENERATION").c_str()) + 1);
+  setenv("BEXLOR_TEST_GENERATION", generation.c_str(), 1);
   hooks.page_script = env("BEXLOR_TEST_SCRIPT");
+  for (auto at = hooks.page_script.find("__GENERATION__"); at != std::string::npos;
+       at = hooks.page_script.find("__GENERATION__"))
+    hooks.page_script.replace(at, 14, generation);
   hooks.start_path = env("BEXLOR_TEST_START_PATH");
   std::string url = env("BEXLOR_TEST_UPDATE_URL"), key = env("BEXLOR_TEST_UPDATE_KEY");
   hooks.adjust_config = [url, key](shell::AppConfig& config) {
