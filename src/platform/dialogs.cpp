@@ -10,6 +10,7 @@ namespace {
 struct Pending {
   DialogReply reply;
   bool multiple = false;
+  Json ok_answer = true, cancel_answer = false;
 };
 
 void add_filters(GtkFileChooser* chooser, const std::vector<shell::FileFilter>& filters) {
@@ -109,13 +110,16 @@ void show_message_dialog(GtkWindow* parent, const Json& args, DialogReply reply)
   if (options->cancel_label) gtk_dialog_add_button(GTK_DIALOG(dialog), options->cancel_label->c_str(), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(dialog), options->ok_label.c_str(), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  auto* pending = new Pending{std::move(reply)};
+  // Closing a dialog that has only OK counts as OK; otherwise as Cancel.
+  Json closed = options->cancel_label ? options->cancel_answer : options->ok_answer;
+  auto* pending = new Pending{std::move(reply), false, options->ok_answer, closed};
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
                      auto* p = static_cast<Pending*>(data);
                      auto r = std::move(p->reply);
+                     Json answer = response == GTK_RESPONSE_OK ? p->ok_answer : p->cancel_answer;
                      delete p;
                      gtk_widget_destroy(GTK_WIDGET(d));
-                     r(Json(response == GTK_RESPONSE_OK));
+                     r(std::move(answer));
                    }),
                    pending);
   gtk_widget_show_all(dialog);

@@ -58,23 +58,27 @@ Result<MessageOptions> read_message_options(const Json& args) {
   if (!ok) ok = text(o, "okButtonLabel");
   auto cancel = text(o, "cancelLabel");
   if (!cancel) cancel = text(o, "cancelButtonLabel");
-  if (auto it = o.find("buttons"); it != o.end()) {
+  if (auto it = o.find("buttons"); it != o.end() && !it->is_null()) {
+    // Answered by label: the standard buttons by their names, custom ones by their text.
     const Json& b = *it;
+    std::string ok_answer = "Ok", cancel_answer = "Cancel";
     if (b.is_string()) {
       std::string s = b.get<std::string>();
-      if (s == "OkCancel" && !cancel) cancel = "Cancel";
-      if (s == "YesNo" || s == "YesNoCancel") {
-        if (!ok) ok = "Yes";
-        if (!cancel) cancel = "No";
+      if (s == "OkCancel") cancel = "Cancel";
+      if (s == "YesNo") {
+        ok = "Yes", cancel = "No";
+        ok_answer = "Yes", cancel_answer = "No";
       }
     } else if (b.is_object()) {
-      if (auto c = b.find("OkCustom"); c != b.end() && c->is_string() && !ok) ok = c->get<std::string>();
+      if (auto c = b.find("OkCustom"); c != b.end() && c->is_string()) ok = ok_answer = c->get<std::string>();
       if (auto c = b.find("OkCancelCustom"); c != b.end() && c->is_array() && c->size() == 2 && (*c)[0].is_string() &&
                                              (*c)[1].is_string()) {
-        if (!ok) ok = (*c)[0].get<std::string>();
-        if (!cancel) cancel = (*c)[1].get<std::string>();
+        ok = ok_answer = (*c)[0].get<std::string>();
+        cancel = cancel_answer = (*c)[1].get<std::string>();
       }
     }
+    m.ok_answer = ok_answer;
+    m.cancel_answer = cancel_answer;
   }
   if (ok && !ok->empty()) m.ok_label = *ok;
   if (cancel && !cancel->empty()) m.cancel_label = *cancel;

@@ -4,8 +4,11 @@
 //   plugin:dialog|open     {title, filters: [{name, extensions}], directory, multiple, defaultPath}
 //                          -> the chosen path (a list when multiple), or null when cancelled
 //   plugin:dialog|save     {title, filters, defaultPath} -> the chosen path, or null
-//   plugin:dialog|message  {message, title, kind, okLabel, cancelLabel} (also Tauri-style
-//                          "buttons") -> true when OK (or Yes) was pressed, else false
+//   plugin:dialog|message  {message, title, kind, okLabel, cancelLabel} -> true when OK was
+//                          pressed, else false; or {message, title, kind, buttons} with buttons
+//                          "Ok", "OkCancel", "YesNo", {"OkCustom": label} or
+//                          {"OkCancelCustom": [ok, cancel]} -> the pressed button's label
+//                          ("Ok", "Cancel", "Yes", "No" or the custom label)
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +41,9 @@ struct MessageOptions {
   MessageKind kind = MessageKind::Info;
   std::string ok_label = "OK";
   std::optional<std::string> cancel_label;  // none: a single OK button
+  // What each button answers: true and false, or the labels when the page gave "buttons".
+  Json ok_answer = true;
+  Json cancel_answer = false;
 };
 
 Result<FileDialogOptions> read_file_dialog_options(const Json& args);

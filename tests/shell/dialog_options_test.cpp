@@ -23,25 +23,29 @@ TEST(DialogOptions, FileDialogsReadTheirOptionsWhereverThePagePutsThem) {
   EXPECT_FALSE(shell::read_file_dialog_options({{"filters", {{{"name", "CSV"}}}}}));
 }
 
-TEST(DialogOptions, MessageButtons) {
+TEST(DialogOptions, MessageButtonsAndWhatTheyAnswer) {
   struct Case {
     Json args;
     std::string ok;
     std::optional<std::string> cancel;
+    Json ok_answer, cancel_answer;
   } cases[] = {
-      {{{"message", "Saved."}}, "OK", std::nullopt},
-      {{{"message", "Delete it?"}, {"okLabel", "Yes"}, {"cancelLabel", "Cancel"}}, "Yes", "Cancel"},
-      {{{"message", "m"}, {"okButtonLabel", "Restore"}, {"cancelButtonLabel", "Keep"}}, "Restore", "Keep"},
-      {{{"message", "m"}, {"buttons", "OkCancel"}}, "OK", "Cancel"},
-      {{{"message", "m"}, {"buttons", "YesNo"}}, "Yes", "No"},
-      {{{"message", "m"}, {"buttons", {{"OkCancelCustom", {"Yes", "Cancel"}}}}}, "Yes", "Cancel"},
-      {{{"message", "m"}, {"buttons", {{"OkCustom", "Got it"}}}}, "Got it", std::nullopt},
+      {{{"message", "Saved."}}, "OK", std::nullopt, true, false},
+      {{{"message", "Delete it?"}, {"okLabel", "Yes"}, {"cancelLabel", "Cancel"}}, "Yes", "Cancel", true, false},
+      {{{"message", "m"}, {"okButtonLabel", "Restore"}, {"cancelButtonLabel", "Keep"}}, "Restore", "Keep", true, false},
+      {{{"message", "m"}, {"buttons", "Ok"}}, "OK", std::nullopt, "Ok", "Cancel"},
+      {{{"message", "m"}, {"buttons", "OkCancel"}}, "OK", "Cancel", "Ok", "Cancel"},
+      {{{"message", "m"}, {"buttons", "YesNo"}}, "Yes", "No", "Yes", "No"},
+      {{{"message", "m"}, {"buttons", {{"OkCancelCustom", {"Yes", "Cancel"}}}}}, "Yes", "Cancel", "Yes", "Cancel"},
+      {{{"message", "m"}, {"buttons", {{"OkCustom", "Got it"}}}}, "Got it", std::nullopt, "Got it", "Cancel"},
   };
   for (const auto& c : cases) {
     auto read = shell::read_message_options(c.args);
     ASSERT_TRUE(read) << c.args.dump();
     EXPECT_EQ(read->ok_label, c.ok) << c.args.dump();
     EXPECT_EQ(read->cancel_label, c.cancel) << c.args.dump();
+    EXPECT_EQ(read->ok_answer, c.ok_answer) << c.args.dump();
+    EXPECT_EQ(read->cancel_answer, c.cancel_answer) << c.args.dump();
     EXPECT_EQ(read->title, "Bexlor Accounting");
   }
   auto warning = shell::read_message_options({{"message", "m"}, {"title", "T"}, {"kind", "warning"}});
