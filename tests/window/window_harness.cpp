@@ -16,19 +16,21 @@ const test = (text) => window.webkit.messageHandlers.bexlorTest.postMessage(JSON
 const shot = (path) => window.webkit.messageHandlers.bexlorTest.postMessage(JSON.stringify({screenshot: path}));
 const quit = (status) => window.webkit.messageHandlers.bexlorTest.postMessage(JSON.stringify({quit: status}));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// Calls of its own, numbered far from the page's, answered through the page's reply hooks.
+// Calls of its own, numbered far from the page's. The page's reply hooks keep working:
+// whatever the page assigns to them is called for every other id.
 const call = (cmd, args = {}, onEvent) => new Promise((resolve) => {
-  const t = window.__bexlorTest || (window.__bexlorTest = {next: 1000000, pending: new Map(), events: new Map()});
-  for (const [hook, table] of [['__bexlorReply', 'pending'], ['__bexlorEvent', 'events']]) {
-    const current = window[hook];
-    if (current && current.isTest) continue;
-    const wrapped = (id, ...rest) => {
-      const mine = t[table].get(id);
-      if (mine) return mine(...rest);
-      if (current) return current(id, ...rest);
-    };
-    wrapped.isTest = true;
-    window[hook] = wrapped;
+  let t = window.__bexlorTest;
+  if (!t) {
+    t = window.__bexlorTest = {next: 1000000, pending: new Map(), events: new Map()};
+    for (const [hook, table] of [['__bexlorReply', 'pending'], ['__bexlorEvent', 'events']]) {
+      let page = window[hook];
+      const wrapped = (id, ...rest) => {
+        const mine = t[table].get(id);
+        if (mine) return mine(...rest);
+        if (page) return page(id, ...rest);
+      };
+      Object.defineProperty(window, hook, {get: () => wrapped, set: (f) => { page = f; }, configurable: true});
+    }
   }
   const id = t.next++;
   t.pending.set(id, (ok, value) => { t.pending.delete(id); resolve({ok, value}); });
