@@ -206,3 +206,35 @@ TEST(WindowUpdate, ABadOrWrongKeySignatureIsRefusedAndNothingReplaced) {
     EXPECT_TRUE(read_file(u.program) == u.original) << "the program file was replaced";
   }
 }
+
+TEST(Window, DroppedFilesReachThePagesDropHandlerAsFiles) {
+  TempDir home;
+  std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n%%EOF\n";
+  write_file(home / "Invoice 7.pdf", pdf);
+  Json drop = {{"paths", {(home / "Invoice 7.pdf").string(), (home / "gone.png").string()}}, {"x", 300}, {"y", 200}};
+  auto run = run_window(window_exe, R"JS(
+    await rendered();
+    const zone = document.createElement('div');
+    zone.style = 'position:fixed;left:200px;top:100px;width:300px;height:300px;z-index:99999';
+    document.body.appendChild(zone);
+    const got = new Promise((resolve) => zone.addEventListener('drop', async (e) => {
+      e.preventDefault();
+      const files = [];
+      for (const f of e.dataTransfer.files) {
+        const bytes = new Uint8Array(await f.arrayBuffer());
+        files.push(f.name + ' ' + f.type + ' ' + f.size + ' ' + btoa(String.fromCharCode(...bytes)));
+      }
+      resolve(files);
+    }));
+    const problems = new Promise((resolve) => window.addEventListener('bexlor-drop-problem', (e) => resolve(e.detail)));
+    window.webkit.messageHandlers.bexlorTest.postMessage(JSON.stringify({drop: )JS" + drop.dump() + R"JS(}));
+    for (const f of await got) test('dropped ' + f);
+    test('problems ' + JSON.stringify(await problems));
+    quit(0);
+  )JS", {}, home.path());
+  ASSERT_EQ(run.status, 0) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("dropped Invoice 7.pdf application/pdf " + std::to_string(pdf.size()) + " " +
+                               shell::base64_encode(pdf)))
+      << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("problems [\"Couldn't find the dropped file gone.png.\"]")) << diagnostics(run);
+}
