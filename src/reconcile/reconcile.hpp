@@ -87,9 +87,9 @@ Status finish(db::Connection& conn, std::int64_t id);
 Status undo(db::Connection& conn, std::int64_t id);
 Status delete_draft(db::Connection& conn, std::int64_t id);
 
-// For the journal's change and void paths: the label of the reconciliation that ticked the
-// first ticked line of an entry ("1010 · Chequing Account (statement dated 2025-01-31)"),
-// or none when no line of the entry is ticked.
+// For writers that must not rewrite a ticked entry (the rewrite would drop the tick): the
+// label of the reconciliation that ticked the entry's first ticked line
+// ("1010 · Chequing Account (statement dated 2025-01-31)"), or none when no line is ticked.
 Result<std::optional<std::string>> ticked_label(db::Connection& conn, std::int64_t entry_id);
 Result<bool> entry_is_ticked(db::Connection& conn, std::int64_t entry_id);
 

@@ -94,3 +94,19 @@ TEST(RecurringCommands, ArgumentsAreReadBeforeAnyWork) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "No company is open");
 }
+
+TEST(RecurringCommands, TheTableReachesTheBodiesByName) {
+  OpenBooks books;
+  Json input{{"frequency", "monthly"}, {"startDate", "2024-01-31"}, {"lines", books.lines(500)}};
+  auto created = run_command(books.ctx, *find_command("create_recurring"), Json{{"input", input}}.dump());
+  ASSERT_TRUE(created.ok) << created.json;
+  auto skipped = run_command(books.ctx, *find_command("skip_recurring"), Json{{"id", Json::parse(created.json)}}.dump());
+  ASSERT_TRUE(skipped.ok) << skipped.json;
+  EXPECT_EQ(skipped.json, "null");
+  auto due = run_command(books.ctx, *find_command("due_recurring"), R"({"today": "2024-02-29"})");
+  ASSERT_TRUE(due.ok) << due.json;
+  EXPECT_EQ(Json::parse(due.json)[0]["nextDate"], "2024-02-29");
+  auto missing = run_command(books.ctx, *find_command("get_recurring"), R"({"id": 99})");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(Json::parse(missing.json), "That recurring entry doesn't exist.");
+}
