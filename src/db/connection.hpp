@@ -15,4 +15,12 @@ Result<Connection> open(const std::filesystem::path& path);
 // Whether text is a real calendar date in canonical YYYY-MM-DD form.
 Result<bool> is_valid_date(Connection& conn, std::string_view text);
 
+// The step of open() that reads the version and runs the missing scripts up to `target`, each
+// in its own transaction with its version number.
+Status migrate(Connection& conn, int target = schema_version);
+
+// For tests only: opens like open() but runs the scripts only up to `version`, to build files
+// as an older program left them.
+Result<Connection> open_at_version_for_tests(const std::filesystem::path& path, int version);
+
 }  // namespace db

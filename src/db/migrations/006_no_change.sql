@@ -1,0 +1,1 @@
+-- Makes no change; it stays so that the version numbers of existing files keep their meaning.
