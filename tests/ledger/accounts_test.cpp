@@ -79,7 +79,9 @@ TEST(CheckGifiCode, FourDigitsInsideTheTypesRange) {
        }) {
     auto checked = ledger::check_gifi_code(c.code, c.type);
     EXPECT_EQ(failure(checked), c.message) << c.code.value_or("(none)") << " " << c.type;
-    if (checked) EXPECT_EQ(*checked, c.stored) << c.code.value_or("(none)");
+    if (checked) {
+      EXPECT_EQ(*checked, c.stored) << c.code.value_or("(none)");
+    }
   }
 }
 

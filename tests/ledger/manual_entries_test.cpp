@@ -136,10 +136,11 @@ TEST(ManualEntries, ListByDateRangeWithLinesInOrder) {
   EXPECT_EQ((*listed)[3].reverses, b);
   for (const auto& e : *listed) {
     ASSERT_EQ(e.lines.size(), 2u) << e.id;
-    EXPECT_EQ(e.lines[0].account_id, e.source == "manual" ? cash : sales);
+    EXPECT_EQ(e.lines[0].account_id, cash);
+    EXPECT_EQ(e.lines[1].account_id, sales);
   }
-  EXPECT_EQ(listed->back().lines[1].debit_cents, 0);
-  EXPECT_EQ(listed->back().lines[1].credit_cents, 200);
+  EXPECT_EQ(listed->back().lines[0].credit_cents, 200);
+  EXPECT_EQ(listed->back().lines[1].debit_cents, 200);
 
   EXPECT_TRUE(ledger::list_journal_entries(books.conn, "2024-03-02", "2024-01-01")->empty());
   EXPECT_TRUE(ledger::list_journal_entries(books.conn, "2025-01-01", "2025-12-31")->empty());

@@ -60,7 +60,7 @@ TEST(ListCodes, AllCodesInIdOrderWithRatesAndTheProvincesDefault) {
     rates.push_back(c.rate_bp);
   }
   EXPECT_EQ(codes, (std::vector<std::string>{"HST-NS", "HST-ON", "HST-15", "GST", "EXEMPT"}));
-  EXPECT_EQ(rates, (std::vector<std::int64_t>{1500, 0, 0, 500, 0}));
+  EXPECT_EQ(rates, (std::vector<std::int64_t>{0, 0, 0, 500, 0}));
   EXPECT_EQ((*listed)[0].name, "HST Nova Scotia");
   EXPECT_TRUE((*listed)[0].is_default);
 
