@@ -152,7 +152,6 @@ TEST(Reconcile, ATickBatchIsAllOrNothing) {
 }
 
 TEST(Reconcile, AdjustmentsPostTwoLinesAndTickOnlyTheReconciledAccountsLine) {
-  Books books;
   struct Case {
     std::string account;
     std::int64_t amount;
