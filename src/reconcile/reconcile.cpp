@@ -2,11 +2,11 @@
 
 #include <limits>
 
+#include "companies/text.hpp"
 #include "db/connection.hpp"
 #include "ledger/format.hpp"
 #include "ledger/posting.hpp"
 #include "money.hpp"
-#include "companies/text.hpp"
 
 namespace reconcile {
 namespace {

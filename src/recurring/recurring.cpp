@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "companies/text.hpp"
 #include "db/connection.hpp"
 #include "ledger/posting.hpp"
 #include "ledger/validation.hpp"
 #include "money.hpp"
 #include "recurring/schedule.hpp"
-#include "companies/text.hpp"
 
 namespace recurring {
 namespace {
