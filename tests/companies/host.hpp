@@ -29,6 +29,7 @@ struct Outcome {
 };
 
 struct Host {
+  bool local_time_away_from_utc = time_zone_set;
   testing_support::TempDir temp;
   fs::path data = temp.path() / "data";
   fs::path documents = temp.path() / "Documents";
