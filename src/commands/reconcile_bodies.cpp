@@ -48,7 +48,10 @@ Result<Json> start_reconciliation(Context& ctx, const Args& args) {
 
 Result<Json> get_reconciliation(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
-  return change_then_detail(ctx, id, [](db::Connection&) -> Status { return {}; });
+  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
+    BEX_ASSIGN(auto detail, reconcile::get(conn, id));
+    return reconcile::to_json(detail);
+  });
 }
 
 Result<Json> update_reconciliation_statement(Context& ctx, const Args& args) {
