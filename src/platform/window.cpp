@@ -330,6 +330,8 @@ void AppWindow::on_test_message(WebKitUserContentManager*, WebKitJavascriptResul
     self->drop_point_ = {drop.value("x", 0.0), drop.value("y", 0.0)};
     self->hand_over_drop();
   }
+  if (message.contains("resize") && message["resize"].is_object())
+    gtk_window_resize(GTK_WINDOW(self->window_), message["resize"].value("width", 1), message["resize"].value("height", 1));
   if (message.contains("quit")) {
     int status = message["quit"].is_number_integer() ? message["quit"].get<int>() : 0;
     std::fflush(stdout);

@@ -42,6 +42,29 @@ TEST(Window, OpensThePagesRenderedUnderXvfbWithoutGpuOrSessionBus) {
   EXPECT_TRUE(std::filesystem::exists(home / ".local/share/ca.bexlor.accounting/webview"));
 }
 
+TEST(Window, CanBeEnlargedButNotMadeSmallerThan1000By640) {
+  TempDir home;
+  auto run = run_window(window_exe, R"JS(
+    const resize = async (width, height) => {
+      window.webkit.messageHandlers.bexlorTest.postMessage(JSON.stringify({resize: {width, height}}));
+      for (let i = 0; i < 40; i++) {
+        await sleep(50);
+        if (window.innerWidth !== resize.last) break;
+      }
+      await sleep(300);
+      resize.last = window.innerWidth;
+      test('asked ' + width + 'x' + height + ' got ' + window.innerWidth + 'x' + window.innerHeight);
+    };
+    resize.last = window.innerWidth;
+    await resize(600, 400);
+    await resize(1500, 950);
+    quit(0);
+  )JS", {}, home.path());
+  ASSERT_EQ(run.status, 0) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("asked 600x400 got 1000x640")) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("asked 1500x950 got 1500x950")) << diagnostics(run);
+}
+
 TEST(Window, ReloadingARouteAddressShowsThePageAgain) {
   TempDir home;
   auto png = home / "reloaded.png";
