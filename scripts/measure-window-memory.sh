@@ -8,7 +8,17 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 exe=$PWD/out/bexlor-window-test
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+runner=""
+# Ends what this script started: xvfb-run's children (the program and Xvfb), then xvfb-run.
+cleanup() {
+  if [ -n "$runner" ]; then
+    for child in $(pgrep -P "$runner" || true); do kill "$child" 2>/dev/null || true; done
+    kill "$runner" 2>/dev/null || true
+    wait "$runner" 2>/dev/null || true
+  fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
 export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
 unset DBUS_SESSION_BUS_ADDRESS
 export BEXLOR_TEST_SCRIPT='
@@ -59,6 +69,3 @@ done
 sed -n 's/^TEST //p' "$home/out"
 echo "peak RSS summed over the window's processes: $((peak / 1024)) MiB ($peak_at)"
 echo "sum of each process's own peak (VmHWM) at the end: $((hwm / 1024)) MiB"
-kill "$runner" 2>/dev/null || true
-pkill -P "$runner" 2>/dev/null || true
-wait "$runner" 2>/dev/null || true
