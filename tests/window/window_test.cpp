@@ -261,3 +261,33 @@ TEST(Window, DroppedFilesReachThePagesDropHandlerAsFiles) {
       << diagnostics(run);
   EXPECT_TRUE(run.printed_line("problems [\"Couldn't find the dropped file gone.png.\"]")) << diagnostics(run);
 }
+
+TEST(Window, StaysOnItsOwnPagesAndLoadsNothingRemote) {
+  TempDir home;
+  FakeUpdateServer server;
+  server.set_manifest(R"({"version": "9.9.9"})");
+  auto run = run_window(window_exe, R"JS(
+    await rendered();
+    for (const away of ['file:///etc/hostname', 'data:text/html,<p>x</p>', ')JS" + server.manifest_url() + R"JS(']) {
+      location.href = away;
+      await sleep(400);
+      test('after ' + away.slice(0, 4) + ' at ' + location.href);
+    }
+    try {
+      await fetch(')JS" + server.manifest_url() + R"JS(');
+      test('fetched remote');
+    } catch (e) {
+      test('remote fetch refused');
+    }
+    const frame = document.createElement('iframe');
+    frame.src = ')JS" + server.manifest_url() + R"JS(';
+    document.body.appendChild(frame);
+    await sleep(500);
+    quit(0);
+  )JS", {}, home.path());
+  ASSERT_EQ(run.status, 0) << diagnostics(run);
+  for (const char* line : {"after file at bexlor://app/index.html", "after data at bexlor://app/index.html",
+                           "after http at bexlor://app/index.html", "remote fetch refused"})
+    EXPECT_TRUE(run.printed_line(line)) << line << "\n" << diagnostics(run);
+  EXPECT_EQ(server.manifest_requests(), 0);
+}
