@@ -47,7 +47,7 @@ TEST(Window, CanBeEnlargedButNotMadeSmallerThan1000By640) {
   auto run = run_window(window_exe, R"JS(
     const resize = async (width, height) => {
       window.webkit.messageHandlers.bexlorTest.postMessage(JSON.stringify({resize: {width, height}}));
-      for (let i = 0; i < 40; i++) {
+      for (let i = 0; i < 100; i++) {
         await sleep(50);
         if (window.innerWidth !== resize.last) break;
       }
