@@ -1,6 +1,8 @@
 #pragma once
 // The command bodies of every area, as the command table binds them.
+#include "commands/company_bodies.hpp"
 #include "commands/dispatch.hpp"
+#include "commands/ledger_bodies.hpp"
 
 namespace commands {
 
