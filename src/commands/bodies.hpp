@@ -3,6 +3,7 @@
 #include "commands/company_bodies.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/ledger_bodies.hpp"
+#include "commands/report_bodies.hpp"
 
 namespace commands {
 
