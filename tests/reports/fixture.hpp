@@ -141,3 +141,31 @@ inline std::vector<std::pair<std::string, std::int64_t>> amounts(const Json& lis
 using Amounts = std::vector<std::pair<std::string, std::int64_t>>;
 
 }  // namespace reports_tests
+
+namespace reports_tests {
+
+// Schedule lines written compactly: "8000 100000 [4000]" for a line with its accounts,
+// "8089 = 100000" for a total, "8300 30000 []" for a computed line that is not a total.
+inline std::vector<std::string> render(const Json& lines) {
+  std::vector<std::string> out;
+  for (const auto& line : lines) {
+    std::string text = line["code"].get<std::string>();
+    if (line["isTotal"].get<bool>()) {
+      text += " = " + std::to_string(line["amountCents"].get<std::int64_t>());
+    } else {
+      text += " " + std::to_string(line["amountCents"].get<std::int64_t>()) + " [";
+      bool first = true;
+      for (const auto& account : line["accounts"]) {
+        text += (first ? "" : " ") + account["number"].get<std::string>();
+        first = false;
+      }
+      text += "]";
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
+using Rendered = std::vector<std::string>;
+
+}  // namespace reports_tests
