@@ -144,8 +144,14 @@ test('sidebar folding is kept in local storage and the current group stays open'
     await page.getByText('What would you like to do?').waitFor();
     assert.equal(await purchases.getAttribute('aria-expanded'), 'false');
 
+    // An unknown address is the error page inside the shell.
+    await page.goto(`${host.url}/no/such/page`);
+    await page.getByRole('heading', { name: '404' }).waitFor();
+    await page.getByText('Not found: /no/such/page').waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Switch company' }).count(), 1);
+
     await page.evaluate(() => localStorage.setItem('nav-folded', '{"reports":true}'));
-    await page.reload();
+    await page.goto(host.url);
     await page.getByRole('heading', { name: 'Acme', exact: true }).waitFor();
     assert.equal(await reports.getAttribute('aria-expanded'), 'true');
   }));
