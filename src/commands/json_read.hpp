@@ -5,6 +5,7 @@
 // using Fields below.
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,6 +2,8 @@
 
 #include <libsecret/secret.h>
 
+#include <mutex>
+
 namespace settings {
 namespace {
 
@@ -23,9 +25,11 @@ Error failure_of(GError* error, std::string_view fallback) {
   return store_unreachable(reason);
 }
 
+// Calls are made one at a time: commands on several worker threads may reach the store at once.
 class SecretServiceStore final : public CredentialStore {
 public:
   Result<std::optional<std::string>> get(std::string_view name) override {
+    std::lock_guard lock(mutex_);
     std::string key(name);
     GError* error = nullptr;
     gchar* secret = secret_password_lookup_sync(api_key_schema(), nullptr, &error, "name", key.c_str(), nullptr);
@@ -37,6 +41,7 @@ public:
   }
 
   Status set(std::string_view name, std::string_view secret) override {
+    std::lock_guard lock(mutex_);
     std::string key(name);
     std::string value(secret);
     std::string label = "Bexlor Accounting: " + key;
@@ -48,6 +53,7 @@ public:
   }
 
   Status remove(std::string_view name) override {
+    std::lock_guard lock(mutex_);
     std::string key(name);
     GError* error = nullptr;
     // FALSE without an error only means there was nothing to forget.
@@ -55,6 +61,9 @@ public:
     if (error) return fail(failure_of(error, ""));
     return {};
   }
+
+private:
+  std::mutex mutex_;
 };
 
 }  // namespace
