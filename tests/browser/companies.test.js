@@ -162,6 +162,7 @@ test('backup reminder: the days text, Later, and backing up', () =>
     await createAndSkip(page, 'Acme');
     const status = (await host.invoke('get_backup_status')).ok;
     await scriptCommands(page, { get_backup_status: { ok: { ...status, due: true, daysSince: 12 } } });
+    await page.clock.install();
     await page.reload();
     const reminder = page.getByRole('alert').filter({ hasText: 'Time for a backup.' });
     await reminder.waitFor();
@@ -182,6 +183,10 @@ test('backup reminder: the days text, Later, and backing up', () =>
     const done = page.getByRole('status').filter({ hasText: 'Backed up to' });
     await done.waitFor();
     assert.equal(await done.textContent(), `Backed up to ${status.folder}.`);
+    await page.clock.fastForward(5000);
+    assert.equal(await done.count(), 1);
+    await page.clock.fastForward(1500);
+    await done.waitFor({ state: 'detached' });
   }));
 
 test('a failed backup shows its text in the reminder', () =>
