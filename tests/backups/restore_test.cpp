@@ -259,3 +259,14 @@ TEST(RestoreBackup, AnOlderBackupIsBroughtUpToDate) {
   EXPECT_EQ(opened["setupDone"], true);  // made before the setup questions existed
   EXPECT_EQ(opened["businessStructure"], nullptr);
 }
+
+TEST(RestoreBackup, AWriteProtectedBackupBecomesAWritableCompanyFile) {
+  Backed b;
+  b.host.ok("close_company");
+  fs::permissions(b.backup, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  b.host.ok("restore_backup", {{"path", b.backup.string()}});
+  auto perms = fs::status(b.host.companies() / "maple-bakery.sqlite").permissions();
+  EXPECT_NE(perms & fs::perms::owner_write, fs::perms::none);
+  b.host.ok("open_company", {{"file", "maple-bakery.sqlite"}});
+  b.host.ok("finish_setup");
+}

@@ -3,6 +3,7 @@
 // company files and backups. Local time is set away from UTC so that local and UTC stamps differ.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <map>
