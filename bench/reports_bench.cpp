@@ -87,8 +87,7 @@ void generate(db::Connection& conn) {
     must(line.bind_all(entry_id, accounts[credit], std::int64_t{0}, cents));
     must(line.run());
   }
-  must(conn.exec("COMMIT"));
-  must(conn.exec("ANALYZE"));
+  must(conn.exec("COMMIT"));  // no ANALYZE: a company file has no planner statistics
 }
 
 struct Books {
@@ -195,7 +194,17 @@ void BM_GeneralLedgerOneAccount(benchmark::State& state) {
   record_memory(state);
 }
 
+// The same figures: the opening and the year's movement of the account, grouped.
 void BM_GeneralLedgerFloor(benchmark::State& state) {
+  run_floor(state,
+            "SELECT l.account_id, SUM(CASE WHEN e.date < ?2 THEN l.debit_cents - l.credit_cents ELSE 0 END), "
+            "SUM(l.debit_cents - l.credit_cents) FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id "
+            "WHERE l.account_id = ?1 AND e.date <= ?3 GROUP BY l.account_id",
+            books().ledger_account, year_start, year_end);
+}
+
+// Only reading the year's lines, in report order, without the opening.
+void BM_GeneralLedgerLinesOnly(benchmark::State& state) {
   run_floor(state,
             "SELECT e.id, l.debit_cents - l.credit_cents, e.date, e.memo, l.description, e.source "
             "FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id "
@@ -213,3 +222,4 @@ BENCHMARK(BM_ProfitAndLoss)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitAndLossFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralLedgerOneAccount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralLedgerFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneralLedgerLinesOnly)->Unit(benchmark::kMillisecond);
