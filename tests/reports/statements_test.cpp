@@ -193,3 +193,30 @@ TEST(ReportCommands, NeedAnOpenCompany) {
            {"set_account_t2125", {{"accountId", 1}, {"line", nullptr}}}})
     EXPECT_EQ(books.failure(name, args), "No company is open") << name;
 }
+
+TEST(Section, SignedBlockInTextOrderWithInactiveAccountsAndBothEnds) {
+  Company books;
+  auto big = books.new_account("10000", "Cash drawer", "asset");
+  auto cash = books.account("1010");
+  books.post("2026-01-01", "Float", {dr(big, 500), cr(books.account("4000"), 500)});
+  books.post("2026-01-31", "Deposit", {dr(cash, 300), cr(books.account("4000"), 300)});
+  books.post("2026-02-01", "Outside", {dr(cash, 7), cr(books.account("4000"), 7)});
+  ASSERT_TRUE(books.with_conn([&](db::Connection& conn) {
+    return conn.execute("UPDATE accounts SET is_active = 0 WHERE id = ?1", big);
+  }));
+  auto assets = books.with_conn([&](db::Connection& conn) {
+    return reports::section(conn, "asset", 1, "2026-01-01", "2026-01-31");
+  });
+  ASSERT_TRUE(assets);
+  ASSERT_EQ(assets->lines.size(), 2u);
+  EXPECT_EQ(assets->lines[0].number, "10000");  // before 1010 as text; inactive, still listed
+  EXPECT_EQ(assets->lines[1].amount_cents, 300);
+  EXPECT_EQ(assets->total_cents, 800);
+  auto revenue = books.with_conn([&](db::Connection& conn) {
+    return reports::section(conn, "revenue", -1, "2026-01-01", "2026-01-31");
+  });
+  ASSERT_TRUE(revenue);
+  EXPECT_EQ(revenue->total_cents, 800);
+  auto earned = books.with_conn([&](db::Connection& conn) { return reports::earnings(conn, "2026-01-02", "2026-02-01"); });
+  EXPECT_EQ(earned.value_or(-1), 307);
+}
