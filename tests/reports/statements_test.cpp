@@ -220,3 +220,20 @@ TEST(Section, SignedBlockInTextOrderWithInactiveAccountsAndBothEnds) {
   auto earned = books.with_conn([&](db::Connection& conn) { return reports::earnings(conn, "2026-01-02", "2026-02-01"); });
   EXPECT_EQ(earned.value_or(-1), 307);
 }
+
+TEST(ReportTotals, RefuseToOverflow) {
+  Company books;
+  const std::int64_t huge = 5'000'000'000'000'000'000;  // two of these exceed 64 bits
+  auto second_cash = books.new_account("1020", "Second bank", "asset", std::string("1002"));
+  auto other_sales = books.new_account("4010", "Other sales", "revenue", std::string("8000"));
+  books.post("2026-01-10", "Big sale", {dr(books.account("1010"), huge), cr(books.account("4000"), huge)});
+  books.post("2026-01-11", "Big sale", {dr(second_cash, huge), cr(other_sales, huge)});
+  const std::string message = "Amounts are too large.";
+  EXPECT_EQ(books.failure("balance_sheet", {{"asOf", "2026-01-31"}}), message);
+  EXPECT_EQ(books.failure("trial_balance", {{"asOf", "2026-01-31"}}), message);
+  EXPECT_EQ(books.failure("profit_and_loss", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}), message);
+  EXPECT_EQ(books.failure("gifi_report", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}), message);
+  EXPECT_EQ(books.failure("t2125_report", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}), message);
+  // Each account on its own stays reportable.
+  EXPECT_EQ(books.failure("general_ledger", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}), "");
+}
