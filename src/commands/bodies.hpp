@@ -3,6 +3,8 @@
 #include "commands/company_bodies.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/ledger_bodies.hpp"
+#include "commands/reconcile_bodies.hpp"
+#include "commands/recurring_bodies.hpp"
 #include "commands/report_bodies.hpp"
 
 namespace commands {
