@@ -46,7 +46,7 @@ Result<std::vector<Balance>> balances(db::Connection& conn, const std::vector<st
   for (std::size_t i = 0; i < types.size(); ++i) BEX_TRY(stmt.bind(static_cast<int>(i + 3), types[i]));
   std::vector<Balance> out;
   for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
+    BEX_ASSIGN(bool row, reports::step_row(stmt));
     if (!row) break;
     Balance balance{stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3), read_code(stmt.optional_text(4))};
     BEX_ASSIGN(balance.amount_cents, money::mul(normal_sign(balance.type), stmt.int64(5)));

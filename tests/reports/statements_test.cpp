@@ -236,4 +236,12 @@ TEST(ReportTotals, RefuseToOverflow) {
   EXPECT_EQ(books.failure("t2125_report", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}), message);
   // Each account on its own stays reportable.
   EXPECT_EQ(books.failure("general_ledger", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}), "");
+
+  // One account whose own lines exceed 64 bits: the database's sum refuses, in the same words.
+  books.post("2026-02-10", "Bigger", {dr(books.account("1010"), huge), cr(books.account("3000"), huge)});
+  EXPECT_EQ(books.failure("profit_and_loss", {{"from", "2026-02-01"}, {"to", "2026-02-28"}}), "");
+  EXPECT_EQ(books.failure("general_ledger", {{"from", "2026-02-01"}, {"to", "2026-02-28"}}), message);
+  auto block = books.with_conn([&](db::Connection& conn) { return reports::section(conn, "asset", 1, "2026-01-01", "2026-02-28"); });
+  ASSERT_FALSE(block);
+  EXPECT_EQ(block.error().message(), message);
 }
