@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "gifi/report.hpp"
 #include "reports/general_ledger.hpp"
 #include "reports/statements.hpp"
 #include "reports/trial_balance.hpp"
+#include "t2125/statement.hpp"
 
 namespace {
 
@@ -87,8 +89,7 @@ void generate(db::Connection& conn) {
     must(line.bind_all(entry_id, accounts[credit], std::int64_t{0}, cents));
     must(line.run());
   }
-  must(conn.exec("COMMIT"));
-  must(conn.exec("ANALYZE"));
+  must(conn.exec("COMMIT"));  // no ANALYZE: a company file has no planner statistics
 }
 
 struct Books {
@@ -195,12 +196,35 @@ void BM_GeneralLedgerOneAccount(benchmark::State& state) {
   record_memory(state);
 }
 
+// The same figures: the opening and the year's movement of the account, grouped.
 void BM_GeneralLedgerFloor(benchmark::State& state) {
+  run_floor(state,
+            "SELECT l.account_id, SUM(CASE WHEN e.date < ?2 THEN l.debit_cents - l.credit_cents ELSE 0 END), "
+            "SUM(l.debit_cents - l.credit_cents) FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id "
+            "WHERE l.account_id = ?1 AND e.date <= ?3 GROUP BY l.account_id",
+            books().ledger_account, year_start, year_end);
+}
+
+// Only reading the year's lines, in report order, without the opening.
+void BM_GeneralLedgerLinesOnly(benchmark::State& state) {
   run_floor(state,
             "SELECT e.id, l.debit_cents - l.credit_cents, e.date, e.memo, l.description, e.source "
             "FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id "
             "WHERE l.account_id = ?1 AND e.date BETWEEN ?2 AND ?3 ORDER BY e.date, e.id, l.id",
             books().ledger_account, year_start, year_end);
+}
+
+// The tax schedules have no single-query floor; shown for their cost over one year.
+void BM_GifiReport(benchmark::State& state) {
+  auto& conn = books().conn;
+  for (auto _ : state) benchmark::DoNotOptimize(must(gifi::build(conn, year_start, year_end)));
+  record_memory(state);
+}
+
+void BM_T2125Report(benchmark::State& state) {
+  auto& conn = books().conn;
+  for (auto _ : state) benchmark::DoNotOptimize(must(t2125::build(conn, year_start, year_end)));
+  record_memory(state);
 }
 
 }  // namespace
@@ -213,3 +237,6 @@ BENCHMARK(BM_ProfitAndLoss)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitAndLossFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralLedgerOneAccount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralLedgerFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneralLedgerLinesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifiReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_T2125Report)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,8 @@
 #include "reports/general_ledger.hpp"
 
+#include <algorithm>
+#include <tuple>
+
 #include "reports/checked.hpp"
 
 namespace reports {
@@ -16,7 +19,7 @@ Result<std::vector<AccountRow>> read_accounts(db::Connection& conn, std::optiona
                                    account_id));
   std::vector<AccountRow> out;
   for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
+    BEX_ASSIGN(bool row, step_row(stmt));
     if (!row) break;
     out.push_back({stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3)});
   }
@@ -32,36 +35,54 @@ Result<std::vector<LedgerAccount>> general_ledger(db::Connection& conn, std::str
   const std::string year_start = fiscal_year_start(from, month);
   BEX_ASSIGN(auto accounts, read_accounts(conn, account_id));
 
-  BEX_ASSIGN(auto opening_stmt, conn.prepare(R"(
-    SELECT COALESCE(SUM(l.debit_cents - l.credit_cents), 0)
-    FROM journal_lines l
-    JOIN journal_entries e ON e.id = l.entry_id
-    WHERE l.account_id = ?1 AND e.date >= ?2 AND e.date < ?3)"));
+  // One pass over each account's lines from where its opening starts to `to`: the lines before
+  // `from` only add to the opening, so every line is read once, in the order of the account
+  // index, and only the range's lines are kept and put in date order here.
   BEX_ASSIGN(auto lines_stmt, conn.prepare(R"(
-    SELECT e.id, e.date, e.memo, l.description, e.source, l.debit_cents, l.credit_cents
+    SELECT e.id, e.date, l.id, l.debit_cents, l.credit_cents,
+           CASE WHEN e.date >= ?3 THEN e.memo END,
+           CASE WHEN e.date >= ?3 THEN l.description END,
+           CASE WHEN e.date >= ?3 THEN e.source END
     FROM journal_lines l
     JOIN journal_entries e ON e.id = l.entry_id
-    WHERE l.account_id = ?1 AND e.date BETWEEN ?2 AND ?3
-    ORDER BY e.date, e.id, l.id)"));
+    WHERE l.account_id = ?1 AND e.date >= ?2 AND e.date <= ?4)"));
 
+  struct RangeLine {
+    std::int64_t line_id;
+    LedgerLine line;
+  };
   std::vector<LedgerAccount> out;
+  std::vector<RangeLine> in_range;
   for (auto& account : accounts) {
     LedgerAccount ledger{account.id, std::move(account.number), std::move(account.name), std::move(account.type)};
     const std::string_view opening_from = is_income_type(ledger.type) ? std::string_view(year_start) : books_start;
 
-    BEX_TRY(opening_stmt.reset());
-    BEX_TRY(opening_stmt.bind_all(ledger.account_id, opening_from, from));
-    BEX_ASSIGN(bool opening_row, opening_stmt.step());
-    ledger.opening_cents = opening_row ? opening_stmt.int64(0) : 0;
-
     BEX_TRY(lines_stmt.reset());
-    BEX_TRY(lines_stmt.bind_all(ledger.account_id, from, to));
-    std::int64_t running = ledger.opening_cents;
+    BEX_TRY(lines_stmt.bind_all(ledger.account_id, opening_from, from, to));
+    Total opening;
+    in_range.clear();
     for (;;) {
-      BEX_ASSIGN(bool row, lines_stmt.step());
+      BEX_ASSIGN(bool row, step_row(lines_stmt));
       if (!row) break;
-      LedgerLine line{lines_stmt.int64(0), lines_stmt.text(1), lines_stmt.text(2), lines_stmt.text(3),
-                      lines_stmt.text(4),  lines_stmt.int64(5), lines_stmt.int64(6)};
+      std::string date = lines_stmt.text(1);
+      std::int64_t debit = lines_stmt.int64(3), credit = lines_stmt.int64(4);
+      if (date < from) {
+        opening += debit;
+        opening -= credit;
+        continue;
+      }
+      in_range.push_back({lines_stmt.int64(2),
+                          {lines_stmt.int64(0), std::move(date), lines_stmt.text(5), lines_stmt.text(6),
+                           lines_stmt.text(7), debit, credit}});
+    }
+    BEX_ASSIGN(ledger.opening_cents, opening.value());
+    std::sort(in_range.begin(), in_range.end(), [](const RangeLine& a, const RangeLine& b) {
+      return std::tie(a.line.date, a.line.entry_id, a.line_id) < std::tie(b.line.date, b.line.entry_id, b.line_id);
+    });
+
+    std::int64_t running = ledger.opening_cents;
+    ledger.lines.reserve(in_range.size());
+    for (auto& [line_id, line] : in_range) {
       BEX_ASSIGN(running, money::add(running, line.debit_cents));
       BEX_ASSIGN(running, money::sub(running, line.credit_cents));
       line.balance_cents = running;
