@@ -3,8 +3,8 @@
 #include <array>
 
 #include "db/connection.hpp"
-#include "gst_hst/sums.hpp"
 #include "money.hpp"
+#include "reports/checked.hpp"
 #include "reports/fiscal.hpp"
 
 namespace gst_hst {
@@ -72,9 +72,8 @@ Result<std::optional<FiledReturn>> filed_for(db::Connection& conn, std::string_v
     FROM gst_hst_returns r
     WHERE r.period_start = ?1 AND r.voided_at IS NULL)",
                                    start));
-  auto row = stmt.step();
-  if (!row) return fail(overflow_as_too_large(row.error()));
-  if (!*row) return std::optional<FiledReturn>();
+  BEX_ASSIGN(bool row, reports::step_row(stmt));
+  if (!row) return std::optional<FiledReturn>();
   FiledReturn out;
   out.id = stmt.int64(0);
   out.filed_date = stmt.text(1);
