@@ -59,7 +59,8 @@ Status set_frequency(db::Connection& conn, std::string_view word) {
 }
 
 Result<std::string> due_date(db::Connection& conn, std::string_view period_end, std::string_view frequency) {
-  const auto modifier = frequency == "annual" ? "+3 months" : "+1 months";
+  const Layout* layout = layout_of(frequency);
+  const std::string_view modifier = layout ? layout->due_modifier : "+1 months";
   BEX_ASSIGN(auto due, conn.query_optional_text("SELECT date(?1, '+1 day', ?2, '-1 day')", period_end, modifier));
   if (!due) return fail(db::Connection::no_rows());
   return *due;
