@@ -1,0 +1,21 @@
+#include "reports/csv_file.hpp"
+
+#include <filesystem>
+#include <string>
+
+#include "companies/text.hpp"
+#include "files/replace_file.hpp"
+
+namespace reports {
+namespace {
+
+bool ends_with_csv(std::string_view path) { return companies::lower_full(path).ends_with(".csv"); }
+
+}  // namespace
+
+Status save_csv(std::string_view path, std::string_view contents) {
+  if (!ends_with_csv(path)) return invalid("Save the export as a .csv file.");
+  return files::replace_file(std::filesystem::path(std::string(path)), {"\xEF\xBB\xBF", contents});
+}
+
+}  // namespace reports
