@@ -97,8 +97,8 @@ test('a new user posts, changes and voids a manual journal entry', () =>
     // Change it.
     await page.getByRole('link', { name: 'Change' }).click();
     await page.getByRole('heading', { name: /^Change Journal Entry #\d+$/ }).waitFor();
-    await page.getByRole('button', { name: 'Save' }).waitFor({ state: 'visible' });
-    assert.equal(await page.getByLabel('Debit of line 1').inputValue(), '1500.00');
+    await page.waitForFunction(() => document.querySelector('[aria-label="Debit of line 1"]')?.value === '1500.00');
+    assert.equal(await page.getByLabel('Description of line 1').inputValue(), 'November');
     await page.getByLabel('Debit of line 1').fill('1600');
     await page.getByLabel('Credit of line 2').fill('1600');
     await page.getByLabel('Memo').fill('November rent, new lease');
@@ -157,10 +157,11 @@ test('blank lines are dropped and a line without an account is sent with id 0', 
     assert.equal(sent[1].accountId, 0);
     assert.match(await page.locator('.gl-alert .error-text').textContent(), /Line 2/);
 
-    await page.getByLabel('Credit of line 3').fill('1.234');
-    await page.getByLabel('Debit of line 2').fill('1.234');
+    // An amount the parser can't read counts as 0 in the totals and stops the save.
+    await page.getByLabel('Debit of line 1').fill('1.234');
     await page.getByRole('button', { name: 'Post entry' }).click();
-    await expectRedText(page, 'Line 2: enter amounts like 1234.56.');
+    await expectRedText(page, 'Line 1: enter amounts like 1234.56.');
+    assert.equal(calls.filter((c) => c.cmd === 'post_journal_entry').length, 1);
   }));
 
 test('the chart of accounts adds an account and switches accounts on and off', () =>
@@ -296,8 +297,10 @@ test('a bank account is reconciled to a difference of $0.00 and finished', () =>
 
     await page.getByRole('heading', { name: '1010 · Chequing Account' }).waitFor();
     await page.getByText('Harbour Books · statement dated January 31, 2026').waitFor();
-    await page.getByLabel('On the statement: Deposit').check();
-    await page.getByLabel('On the statement: Cheque 101').check();
+    for (const label of ['Deposit', 'Cheque 101']) {
+      await page.getByLabel(`On the statement: ${label}`).click();
+      await page.locator('tr.ticked', { hasText: label }).waitFor();
+    }
     await page.locator('.gl-tile', { hasText: 'Difference' }).getByText('($12.50)').waitFor();
     assert.equal(await page.getByRole('button', { name: 'Finish' }).isDisabled(), true);
 
@@ -321,7 +324,7 @@ test('a bank account is reconciled to a difference of $0.00 and finished', () =>
     await screenshot(page, 'reconcile-draft.png');
 
     // The bar repeats the totals once the tiles scroll away.
-    await page.setViewportSize({ width: 1280, height: 400 });
+    await page.setViewportSize({ width: 1280, height: 300 });
     await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
     await page.locator('.gl-sticky').waitFor();
     await page.setViewportSize({ width: 1280, height: 800 });
