@@ -341,3 +341,25 @@ test('a bank account is reconciled to a difference of $0.00 and finished', () =>
     await page.getByText('Last reconciled to January 31, 2026, with a statement balance of $587.50.').waitFor();
     await page.getByRole('link', { name: 'January 31, 2026' }).waitFor();
   }));
+
+test("owner's draws post a debit to drawings and a credit to the chosen account", () =>
+  withCompany(async (host, page) => {
+    let drawn = [];
+    const calls = await scriptCommands(page, { general_ledger: () => ({ ok: drawn.length ? [{ lines: drawn }] : [] }) });
+    await page.goto(`${host.url}/owner-draws`);
+    await page.getByRole('heading', { name: "Owner's Draws" }).waitFor();
+    await page.getByText('None yet.').waitFor();
+    const form = page.getByRole('form', { name: 'Record a draw' });
+    assert.equal(await form.getByRole('button', { name: 'Record draw' }).isDisabled(), true);
+    await form.getByLabel('Amount').fill('250');
+    drawn = [{ entryId: 1, date: '2026-06-01', memo: "Owner's draw", description: "Owner's draw", source: 'manual', debitCents: 25000, creditCents: 0, balanceCents: 25000 }];
+    await form.getByRole('button', { name: 'Record draw' }).click();
+    await page.getByText('Recorded a draw of $250.00.').waitFor();
+    await page.getByText('June 1, 2026').waitFor();
+    const [debit, credit] = calls.find((c) => c.cmd === 'post_journal_entry').args.entry.lines;
+    assert.deepEqual([debit.accountId, debit.debitCents, credit.accountId, credit.creditCents],
+      [await accountId(host, '3200'), 25000, await accountId(host, '1010'), 25000]);
+    assert.equal(debit.description, "Owner's draw");
+    assert.equal(await form.getByLabel('Amount').inputValue(), '');
+    await screenshot(page, 'owner-draws.png');
+  }));
