@@ -363,3 +363,28 @@ test("owner's draws post a debit to drawings and a credit to the chosen account"
     assert.equal(await form.getByLabel('Amount').inputValue(), '');
     await screenshot(page, 'owner-draws.png');
   }));
+
+test('a sole proprietor sets the T2125 lines of income accounts; others keep GIFI codes', () =>
+  withCompany(async (host, page) => {
+    const saved = await host.invoke('update_company_details', {
+      details: { name: 'Harbour Books', fiscalYearStartMonth: 1, businessStructure: 'sole_proprietorship' }
+    });
+    assert.ok(saved.ok, JSON.stringify(saved));
+    const calls = await scriptCommands(page);
+    await page.goto(`${host.url}/accounts`);
+    await page.getByText("Each income and expense account has the T2125 line it's reported on.", { exact: false }).waitFor();
+    const { ok: before } = await host.invoke('list_accounts');
+    const rent = before.find((a) => a.number === '6100');
+    const field = page.getByLabel('T2125 line for 6100 Rent');
+    assert.equal(await field.getAttribute('placeholder'), rent.t2125Effective ?? 'T2125');
+    assert.equal(await field.inputValue(), '');
+    await page.getByLabel('GIFI code for 1010 Chequing Account').waitFor();
+    assert.equal(await page.getByText(/active accounts? ha(s|ve) no GIFI code/).count(), 0);
+
+    await field.fill(' 0000 ');
+    await field.blur();
+    await page.waitForFunction(() => document.querySelector('[aria-label="T2125 line for 6100 Rent"]')?.placeholder === '0000');
+    assert.deepEqual(calls.find((c) => c.cmd === 'set_account_t2125').args, { accountId: rent.id, line: '0000' });
+    await field.blur();
+    assert.equal(calls.filter((c) => c.cmd === 'set_account_t2125').length, 1);
+  }));
