@@ -329,6 +329,28 @@ test('a bank account is reconciled to a difference of $0.00 and finished', () =>
     await page.locator('.gl-sticky').waitFor();
     await page.setViewportSize({ width: 1280, height: 800 });
 
+    // Changing the statement checks the balance first.
+    await page.locator('.gl-tile', { hasText: 'Statement balance' }).getByRole('button', { name: 'Change' }).click();
+    const statement = page.getByRole('form', { name: 'Change the statement' });
+    assert.equal(await statement.getByLabel('Ending balance').inputValue(), '587.50');
+    await statement.getByLabel('Ending balance').fill('5.875');
+    await statement.getByRole('button', { name: 'Save' }).click();
+    await expectRedText(page, 'Enter the balance like 1234.56.');
+    await statement.getByRole('button', { name: 'Cancel' }).click();
+
+    // Tick all shown with the filter on ticks the rest in one call; untick it again.
+    await page.getByLabel('Show only entries not ticked yet').check();
+    assert.equal(await page.getByRole('row').filter({ hasText: 'January 5, 2026' }).count(), 0);
+    await page.getByRole('button', { name: 'Tick all shown', exact: true }).click();
+    await page.getByText('None.').waitFor();
+    await page.getByLabel('Show only entries not ticked yet').uncheck();
+    await page.getByLabel('On the statement: Cheque 102').click();
+    await page.locator('tr:not(.ticked)', { hasText: 'Cheque 102' }).waitFor();
+
+    await page.getByRole('button', { name: 'Finish' }).click();
+    await page.getByRole('button', { name: 'Print' }).waitFor();
+    // Undo reopens it as it was; finish it again.
+    await page.getByRole('button', { name: 'Undo' }).click();
     await page.getByRole('button', { name: 'Finish' }).click();
     await page.getByRole('button', { name: 'Print' }).waitFor();
     await page.getByRole('heading', { name: 'Outstanding at January 31, 2026' }).waitFor();
