@@ -267,6 +267,29 @@ test('two due entries offer Post all; a refused post stays with its message', ()
     await expectRedText(page, await panel.locator('.error-text').textContent());
     await panel.getByText('Loan payment').waitFor();
     await panel.getByText('Parking').waitFor();
+
+    // Skip asks first; an entry whose next date is still past stays, with that date.
+    await host.invoke('set_locked_through', { date: null });
+    await page.unroute('**/__invoke');
+    const calls = await answerYes(page);
+    const parking = panel.getByRole('listitem').filter({ hasText: 'Parking' });
+    await parking.getByRole('button', { name: 'Skip' }).click();
+    await parking.getByText('February 10, 2026').waitFor();
+    assert.ok(calls.some((c) => c.cmd === 'plugin:dialog|message' && c.args.message === 'Skip Parking for January 10, 2026? Nothing is posted for that date.'));
+
+    // Change and post opens the form filled from the recurring entry.
+    await panel.getByRole('listitem').filter({ hasText: 'Loan payment' }).getByRole('link', { name: 'Change and post' }).click();
+    await page.getByRole('heading', { name: 'Post Recurring Entry' }).waitFor();
+    await page.waitForFunction(() => document.querySelector('[aria-label="Debit of line 1"]')?.value === '100.00');
+    assert.equal(await page.getByLabel('Date').inputValue(), '2026-01-10');
+    assert.equal(await page.getByLabel('Repeats').count(), 0);
+    await page.getByLabel('Debit of line 1').fill('120');
+    await page.getByLabel('Credit of line 2').fill('120');
+    await page.getByRole('button', { name: 'Post entry' }).click();
+    await page.getByRole('heading', { name: 'Recurring Entries' }).waitFor();
+    const posted = calls.find((c) => c.cmd === 'post_recurring');
+    assert.equal(posted.args.entry.lines[0].debitCents, 12000);
+    await page.getByRole('region', { name: 'Recurring entries due' }).getByRole('listitem').filter({ hasText: 'Loan payment' }).getByText('February 10, 2026').waitFor();
   }));
 
 test('a bank account is reconciled to a difference of $0.00 and finished', () =>
