@@ -1,7 +1,7 @@
 // Shared pieces of the general ledger's screens: the reconciliation calls, the account
 // pickers' groups and the debit/credit hints of the entry form.
-import { invoke } from '$lib/bridge.js';
-import { accountTypeLabels, accountTypes } from '$lib/labels.js';
+import { invoke } from '../bridge.js';
+import { accountTypeLabels, accountTypes } from '../labels.js';
 
 export const reconcileApi = {
   accounts: () => invoke('reconcilable_accounts'),
