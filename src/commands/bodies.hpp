@@ -1,5 +1,6 @@
 #pragma once
 // The command bodies of every area, as the command table binds them.
+#include "commands/company_bodies.hpp"
 #include "commands/dispatch.hpp"
 
 namespace commands {

@@ -19,17 +19,17 @@ const Command shell_commands[] = {
 };
 
 const Command company_commands[] = {
-    {"list_companies", unavailable},
-    {"create_company", unavailable},
-    {"open_company", unavailable},
-    {"current_company", unavailable},
-    {"update_company_details", unavailable},
-    {"finish_setup", unavailable},
-    {"get_backup_status", unavailable},
-    {"set_backup_folder", unavailable},
-    {"back_up_company", unavailable},
-    {"inspect_backup", unavailable},
-    {"restore_backup", unavailable},
+    {"list_companies", list_companies},
+    {"create_company", create_company},
+    {"open_company", open_company},
+    {"current_company", current_company},
+    {"update_company_details", update_company_details},
+    {"finish_setup", finish_setup},
+    {"get_backup_status", get_backup_status},
+    {"set_backup_folder", set_backup_folder},
+    {"back_up_company", back_up_company},
+    {"inspect_backup", inspect_backup},
+    {"restore_backup", restore_backup},
 };
 
 const Command ledger_commands[] = {
@@ -54,7 +54,7 @@ const Command ledger_commands[] = {
     {"reconcilable_accounts", unavailable},
     {"reconciliation_history", unavailable},
     {"set_account_active", unavailable},
-    {"set_locked_through", unavailable},
+    {"set_locked_through", set_locked_through},
     {"set_reconciliation_cleared", unavailable},
     {"skip_recurring", unavailable},
     {"start_reconciliation", unavailable},

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "commands/dispatch.hpp"
+#include "pages.hpp"
 
 namespace {
 
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
     commands::Answer answer = handled ? future.get() : commands::Answer{false, Json(commands::not_found_message(name)).dump()};
     res.set_content(envelope(answer), "application/json");
   });
+
+  serve_pages(server);
 
   int port = parse_port(argc, argv);
   int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");

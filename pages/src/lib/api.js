@@ -1,0 +1,59 @@
+// The shared tables of command calls. Argument keys are sent exactly as named here.
+import { invoke } from './bridge.js';
+
+export const companyApi = {
+  listCompanies: () => invoke('list_companies'),
+  createCompany: (name, fiscalYearStartMonth, modules) =>
+    invoke('create_company', { name, fiscalYearStartMonth, modules }),
+  openCompany: (file) => invoke('open_company', { file }),
+  openDemo: () => invoke('open_demo'),
+  resetDemo: () => invoke('reset_demo'),
+  closeCompany: () => invoke('close_company'),
+  currentCompany: () => invoke('current_company'),
+  updateCompanyDetails: (details) => invoke('update_company_details', { details }),
+  finishSetup: () => invoke('finish_setup'),
+  setModules: (modules) => invoke('set_modules', { modules }),
+  listAccounts: () => invoke('list_accounts'),
+  createAccount: (account) => invoke('create_account', { account }),
+  setAccountGifi: (accountId, gifiCode) => invoke('set_account_gifi', { accountId, gifiCode }),
+  setAccountT2125: (accountId, line) => invoke('set_account_t2125', { accountId, line }),
+  setAccountActive: (accountId, active) => invoke('set_account_active', { accountId, active }),
+  postJournalEntry: (entry) => invoke('post_journal_entry', { entry }),
+  listJournalEntries: (from, to) => invoke('list_journal_entries', { from, to }),
+  listRecurring: () => invoke('list_recurring'),
+  getRecurring: (id) => invoke('get_recurring', { id }),
+  dueRecurring: (today) => invoke('due_recurring', { today }),
+  createRecurring: (input) => invoke('create_recurring', { input }),
+  postAndRepeat: (entry, input) => invoke('post_and_repeat', { entry, input }),
+  updateRecurring: (id, input) => invoke('update_recurring', { id, input }),
+  deleteRecurring: (id) => invoke('delete_recurring', { id }),
+  postRecurring: (id, entry) => invoke('post_recurring', { id, entry }),
+  postRecurringAsIs: (ids) => invoke('post_recurring_as_is', { ids }),
+  skipRecurring: (id) => invoke('skip_recurring', { id }),
+  getJournalEntry: (id) => invoke('get_journal_entry', { id }),
+  updateJournalEntry: (id, entry) => invoke('update_journal_entry', { id, entry }),
+  voidJournalEntry: (id) => invoke('void_journal_entry', { id }),
+  setLockedThrough: (date) => invoke('set_locked_through', { date }),
+  profitAndLoss: (from, to) => invoke('profit_and_loss', { from, to }),
+  balanceSheet: (asOf) => invoke('balance_sheet', { asOf }),
+  trialBalance: (asOf) => invoke('trial_balance', { asOf }),
+  generalLedger: (from, to, accountId) =>
+    invoke('general_ledger', { from, to, accountId: accountId ?? null }),
+  listTaxCodes: (date) => invoke('list_tax_codes', { date })
+};
+
+export const backupsApi = {
+  status: () => invoke('get_backup_status'),
+  setFolder: (folder) => invoke('set_backup_folder', { folder }),
+  backUp: () => invoke('back_up_company'),
+  inspect: (path) => invoke('inspect_backup', { path }),
+  restore: (path) => invoke('restore_backup', { path })
+};
+
+// The accountant's side of the chooser: "Open a client's books".
+export const accountantApi = {
+  profile: () => invoke('accountant_profile'),
+  setProfile: (profile) => invoke('set_accountant_profile', { profile }),
+  inspectPackage: (path) => invoke('inspect_accountant_package', { path }),
+  openPackage: (path) => invoke('open_accountant_package', { path })
+};

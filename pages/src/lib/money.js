@@ -1,0 +1,49 @@
+// Money is an integer count of cents. Formatting works on the integer itself, so every
+// amount up to 2^53 - 1 cents shows exactly.
+
+function groupThousands(digits) {
+  let out = '';
+  for (let i = 0; i < digits.length; i++) {
+    if (i > 0 && (digits.length - i) % 3 === 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// Canadian dollars, accounting style: $1,234.50 and ($1,234.50).
+export function formatMoney(cents) {
+  const n = Number(cents);
+  if (!Number.isFinite(n)) return '';
+  const value = Math.trunc(n);
+  const abs = Math.abs(value);
+  const whole = Math.floor(abs / 100);
+  const fraction = abs - whole * 100;
+  const text = `$${groupThousands(String(whole))}.${String(fraction).padStart(2, '0')}`;
+  return value < 0 ? `(${text})` : text;
+}
+
+const moneyPattern = /^(-?)([0-9]*)(?:\.([0-9]{0,2}))?$/;
+
+// The cents a typed amount stands for, or null when the text isn't an amount.
+// "$", "," and blanks are ignored; an empty text is 0.
+export function parseMoney(text) {
+  const compact = String(text ?? '').replace(/[$,\s]/gu, '');
+  if (compact === '') return 0;
+  const match = moneyPattern.exec(compact);
+  if (!match) return null;
+  const [, minus, whole, fraction = ''] = match;
+  if (whole === '' && fraction === '') return null;
+  const cents = BigInt(whole || '0') * 100n + BigInt(fraction.padEnd(2, '0') || '0');
+  if (cents > BigInt(Number.MAX_SAFE_INTEGER)) return null;
+  const value = Number(cents);
+  return minus && value !== 0 ? -value : value;
+}
+
+// An amount as it goes back into an input: 1234.5 dollars → "1234.50", no sign for 0.
+export function centsToInput(cents) {
+  const n = Math.trunc(Number(cents) || 0);
+  const abs = Math.abs(n);
+  const whole = Math.floor(abs / 100);
+  const text = `${whole}.${String(abs - whole * 100).padStart(2, '0')}`;
+  return n < 0 ? `-${text}` : text;
+}

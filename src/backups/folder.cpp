@@ -1,0 +1,41 @@
+#include "backups/folder.hpp"
+
+#include "companies/text.hpp"
+#include "settings/settings.hpp"
+
+namespace commands {
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* folder_key = "backup_folder";
+constexpr const char* default_folder_name = "Bexlor Accounting Backups";
+}  // namespace
+
+Result<BackupFolder> backup_folder(const AppPaths& paths) {
+  BEX_ASSIGN(auto data_dir, paths.data_dir());
+  auto chosen = settings::Settings::load(data_dir).get(folder_key);
+  if (chosen && !chosen->empty()) return BackupFolder{fs::path(*chosen), false};
+  auto documents = paths.documents_dir();
+  fs::path base = documents ? *documents : data_dir;
+  return BackupFolder{base / default_folder_name, true};
+}
+
+Status choose_backup_folder(const AppPaths& paths, const std::optional<std::string>& folder) {
+  std::optional<std::string> chosen;
+  if (folder) {
+    std::string text = companies::trim_white_space(*folder);
+    if (!text.empty()) chosen = std::move(text);
+  }
+  if (chosen) {
+    std::error_code ec;
+    if (chosen->find('\0') != std::string::npos || !fs::is_directory(fs::path(*chosen), ec))
+      return invalid("The folder " + *chosen + " wasn't found.");
+  }
+  BEX_ASSIGN(auto data_dir, paths.data_dir());
+  return settings::update(data_dir, [&](settings::Settings& s) -> Status {
+    s.set(folder_key, chosen);
+    return {};
+  });
+}
+
+}  // namespace commands

@@ -1,0 +1,74 @@
+#include "companies/text.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace companies {
+namespace {
+
+// Calls visit(code_point, begin, end) for each code point; malformed bytes come as a negative value.
+template <class F>
+void for_each_code_point(std::string_view text, F&& visit) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    int32_t start = i;
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    visit(c, static_cast<std::size_t>(start), static_cast<std::size_t>(i));
+  }
+}
+
+bool is_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  bool valid = true;
+  for_each_code_point(text, [&](UChar32 c, std::size_t, std::size_t) {
+    if (c < 0) valid = false;
+  });
+  return valid;
+}
+
+std::string trim_white_space(std::string_view text) {
+  std::size_t first = text.size(), last = 0;
+  for_each_code_point(text, [&](UChar32 c, std::size_t begin, std::size_t end) {
+    if (is_space(c)) return;
+    if (first == text.size()) first = begin;
+    last = end;
+  });
+  if (first == text.size()) return {};
+  return std::string(text.substr(first, last - first));
+}
+
+bool contains_white_space(std::string_view text) {
+  bool found = false;
+  for_each_code_point(text, [&](UChar32 c, std::size_t, std::size_t) {
+    if (is_space(c)) found = true;
+  });
+  return found;
+}
+
+std::string compact_upper(std::string_view text) {
+  std::string kept;
+  for_each_code_point(text, [&](UChar32 c, std::size_t begin, std::size_t end) {
+    if (!is_space(c)) kept.append(text.substr(begin, end - begin));
+  });
+  std::string out;
+  icu::UnicodeString::fromUTF8(kept).toUpper(icu::Locale::getRoot()).toUTF8String(out);
+  return out;
+}
+
+std::string lower_full(std::string_view text) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+}  // namespace companies

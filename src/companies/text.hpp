@@ -1,0 +1,20 @@
+#pragma once
+// Unicode-aware text handling for names and registration numbers typed by the user.
+// Everything goes through ICU so that non-ASCII blanks and letters are treated properly.
+#include <string>
+#include <string_view>
+
+namespace companies {
+
+// Whether the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view text);
+// The text without the White_Space characters at its start and end.
+std::string trim_white_space(std::string_view text);
+// Whether any White_Space character occurs in the text.
+bool contains_white_space(std::string_view text);
+// Every White_Space character removed and the rest upper-cased by the full mapping.
+std::string compact_upper(std::string_view text);
+// The whole text lowered by the full Unicode mapping (root locale).
+std::string lower_full(std::string_view text);
+
+}  // namespace companies

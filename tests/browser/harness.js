@@ -1,0 +1,115 @@
+// Shared set-up of the browser tests: a test host with a fresh data folder, and Debian's
+// Chromium driven by playwright-core.
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+export const artifacts = path.join(here, 'artifacts');
+
+function findChromium() {
+  if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      const found = execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+      if (found) return found;
+    } catch {
+      // not on PATH
+    }
+  }
+  return '/usr/bin/chromium';
+}
+
+export async function launchBrowser() {
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  return chromium.launch({ executablePath: findChromium(), headless: true, args });
+}
+
+// A test host on a free port with its own HOME and data folder.
+export async function startHost() {
+  const exe = process.env.BEXLOR_TESTHOST ?? path.join(root, 'out', 'bexlor-testhost');
+  const home = mkdtempSync(path.join(tmpdir(), 'bexlor-browser-'));
+  mkdirSync(path.join(home, 'Documents'));
+  const child = spawn(exe, ['--port', '0'], {
+    env: {
+      PATH: process.env.PATH,
+      HOME: home,
+      XDG_DATA_HOME: path.join(home, 'data'),
+      XDG_DOCUMENTS_DIR: path.join(home, 'Documents'),
+      LANG: 'C.UTF-8'
+    },
+    stdio: ['ignore', 'pipe', 'inherit']
+  });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('the test host did not start')), 10000);
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(out);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`the test host ended with ${code}`)));
+  });
+  const invoke = async (cmd, args = {}) => {
+    const response = await fetch(`${url}/__invoke`, { method: 'POST', body: JSON.stringify({ cmd, args }) });
+    return response.json();
+  };
+  return {
+    url,
+    home,
+    invoke,
+    async stop() {
+      child.kill('SIGTERM');
+      await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
+      rmSync(home, { recursive: true, force: true });
+    }
+  };
+}
+
+// A fresh page (fresh local storage) at 1280 by 800, the window's size.
+export async function newPage(browser) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  page.setDefaultTimeout(8000);
+  page.on('pageerror', (e) => console.error('page error:', e));
+  return page;
+}
+
+// Answers chosen commands in place of the host, e.g. { open_company: { err: 'text' } };
+// every other call goes through. Records every call in the returned list.
+export async function scriptCommands(page, answers = {}) {
+  const calls = [];
+  await page.route('**/__invoke', async (route) => {
+    const call = JSON.parse(route.request().postData() ?? '{}');
+    calls.push(call);
+    const answer = answers[call.cmd];
+    if (answer === undefined) return route.fallback();
+    const body = typeof answer === 'function' ? answer(call) : answer;
+    if (body === undefined) return route.fallback();
+    return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(body) });
+  });
+  return calls;
+}
+
+export async function screenshot(page, name) {
+  mkdirSync(artifacts, { recursive: true });
+  await page.screenshot({ path: path.join(artifacts, name) });
+}
+
+// The colour the pages use for failure texts.
+export const red = 'rgb(220, 38, 38)';
+
+export async function expectRedText(page, text) {
+  const locator = page.getByText(text, { exact: true });
+  await locator.waitFor({ state: 'visible', timeout: 5000 });
+  const colour = await locator.evaluate((el) => getComputedStyle(el).color);
+  if (colour !== red) throw new Error(`"${text}" is shown in ${colour}, not red`);
+  return locator;
+}
