@@ -14,7 +14,13 @@ bool is_one_of(const char* table, std::initializer_list<const char*> allowed) {
   return false;
 }
 
-int authorize(void*, int action, const char* first, const char*, const char*, const char*) {
+bool is_temp(const char* database) { return database && sqlite3_stricmp(database, "temp") == 0; }
+
+int authorize(void*, int action, const char* first, const char* second, const char* database, const char*) {
+  // The temporary database is the connection's own scratch space, never part of the books:
+  // temporary tables are made by writing its schema table.
+  if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && is_temp(database))
+    return SQLITE_OK;
   switch (action) {
     // Permanent schema objects stay as the client made them; temporary ones are free.
     case SQLITE_CREATE_INDEX:
@@ -34,7 +40,12 @@ int authorize(void*, int action, const char* first, const char*, const char*, co
                  ? SQLITE_OK
                  : SQLITE_DENY;
     case SQLITE_UPDATE:
-      return is_one_of(first, {"journal_entries", "sqlite_sequence"}) ? SQLITE_OK : SQLITE_DENY;
+      if (is_one_of(first, {"journal_entries", "sqlite_sequence"})) return SQLITE_OK;
+      // Deleting journal lines sets the old statement-import link to them to null (a foreign
+      // key action that is authorised like an UPDATE); without it no line could be replaced.
+      if (is_one_of(first, {"bank_lines"}) && second && sqlite3_stricmp(second, "journal_line_id") == 0)
+        return SQLITE_OK;
+      return SQLITE_DENY;
     case SQLITE_DELETE:
       return is_one_of(first, {"journal_lines"}) ? SQLITE_OK : SQLITE_DENY;
     default:

@@ -45,6 +45,10 @@ Status copy_over(const fs::path& from, const fs::path& to) {
   if (fs::is_directory(from, ec)) return fail(Error::io(std::make_error_code(std::errc::is_a_directory).message()));
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   if (ec) return fail(Error::io(ec.message()));
+  // The copy takes the source's permissions; a backup kept write-protected must still become
+  // a company file that can be written.
+  fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+  if (ec) return fail(Error::io(ec.message()));
   return {};
 }
 

@@ -41,26 +41,22 @@ TEST(BackupCheck, RefusesWhatIsNotASoundCompanyFileOfAKnownVersion) {
     auto conn = plain(dir / "other.sqlite");
     ASSERT_TRUE(conn.exec("CREATE TABLE things (x)"));
   }
-  ASSERT_TRUE(companies::create(dir.path(), "Newer", 1, {}));
-  {
-    auto conn = plain(dir / "newer.sqlite");
-    ASSERT_TRUE(conn.exec("PRAGMA user_version = 32"));
-  }
-  ASSERT_TRUE(companies::create(dir.path(), "Negative", 1, {}));
-  {
-    auto conn = plain(dir / "negative.sqlite");
-    ASSERT_TRUE(conn.exec("PRAGMA user_version = -1"));
-  }
   ASSERT_TRUE(companies::create(dir.path(), "Older", 1, {}));
+  for (const char* name : {"newer.sqlite", "negative.sqlite"}) fs::copy_file(dir / "older.sqlite", dir / name);
+  plain(dir / "newer.sqlite").exec("PRAGMA user_version = 32");
+  plain(dir / "negative.sqlite").exec("PRAGMA user_version = -1");
   {
-    auto conn = plain(dir / "older.sqlite");
-    ASSERT_TRUE(conn.exec("PRAGMA user_version = 12"));
+    // A file as an older program left it.
+    auto old = db::open_at_version_for_tests(dir / "v12.sqlite", 12);
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(old->exec("INSERT INTO company_info (id, name) VALUES (1, 'Twelve')"));
   }
   for (const char* name : {"notes.txt", "empty.sqlite", "other.sqlite", "missing.sqlite"})
     EXPECT_EQ(backups::check(dir / name).error().message(), not_a_backup) << name;
   EXPECT_EQ(backups::check(dir / "newer.sqlite").error().message(), newer);
   EXPECT_EQ(backups::check(dir / "negative.sqlite").error().message(), newer);
   EXPECT_EQ(*backups::check(dir / "older.sqlite"), "Older");
+  EXPECT_EQ(*backups::check(dir / "v12.sqlite"), "Twelve");
   EXPECT_EQ(testing_support::read_file(dir / "notes.txt"), "Dear diary");
 }
 

@@ -38,13 +38,14 @@ TEST(BackupHistory, DueRule) {
     std::int64_t days;
     bool due;
   };
+  Books books;
+  post_entry(books.conn, "2026-01-05", 100);
   for (const auto& c : std::vector<Case>{{"-1 minutes", 0, false},
                                          {"-167 hours", 6, false},  // 6 days and 23 hours
                                          {"-168 hours", 7, true},
                                          {"-30 days", 30, true},
                                          {"+2 days", -1, false}}) {  // the clock was set back
-    Books books;
-    post_entry(books.conn, "2026-01-05", 100);
+    ASSERT_TRUE(books.conn.exec("DELETE FROM backups"));
     books.backup_at(c.modifier);
     auto h = backups::history(books.conn);
     ASSERT_TRUE(h);

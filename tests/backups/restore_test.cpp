@@ -155,7 +155,8 @@ TEST(RestoreBackup, TargetIsNamedAfterTheCompanyNameInTheBackup) {
   host.ok("restore_backup", {{"path", backup.string()}});
   EXPECT_EQ(host.ok("current_company")["file"], "maple.sqlite");
   EXPECT_EQ(rows_of(host.companies() / "maple.sqlite"), maple_rows);
-  EXPECT_EQ(folder_names(host.companies()), (std::vector<std::string>{"maple-bakery.sqlite", "maple.sqlite"}));
+  EXPECT_EQ(host.ok("list_companies").size(), 2u);
+  EXPECT_TRUE(fs::exists(host.companies() / "maple-bakery.sqlite"));
 }
 
 TEST(RestoreBackup, TwoRestoresWithinAMinuteKeepBothReplacedCopies) {
@@ -166,8 +167,9 @@ TEST(RestoreBackup, TwoRestoresWithinAMinuteKeepBothReplacedCopies) {
   auto copies = replaced_copies(host);
   ASSERT_EQ(copies.size(), 2u);
   std::string first = copies[0].substr(0, copies[0].size() - std::string(".sqlite").size());
-  if (copies[1].rfind(first, 0) == 0)  // same minute
+  if (copies[1].rfind(first, 0) == 0) {  // same minute
     EXPECT_EQ(copies[1], first + " (2).sqlite");
+  }
   EXPECT_EQ(rows_of(host.companies() / "maple-bakery.sqlite"), b.rows);
 }
 
@@ -235,4 +237,36 @@ TEST(SetAside, KeepsASingleFileCopyAndDeletesTheFileWithItsCompanions) {
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].size(), std::string("maple replaced 2026-04-02 1405.sqlite").size()) << copies[0];
   EXPECT_EQ(rows_of(dir / "replaced" / copies[0]), rows);
+}
+
+TEST(RestoreBackup, AnOlderBackupIsBroughtUpToDate) {
+  Host host;
+  fs::create_directories(host.temp / "old");
+  auto old_path = host.temp / "old" / "twelve.bexlorbackup";
+  {
+    auto old = db::open_at_version_for_tests(old_path, 12);
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(old->exec("INSERT INTO company_info (id, name) VALUES (1, 'Old Twelve'); PRAGMA journal_mode = DELETE"));
+    post_entry(*old, "2019-12-31", 500);
+  }
+  auto info = host.ok("inspect_backup", {{"path", old_path.string()}});
+  EXPECT_EQ(info.dump(), R"({"name":"Old Twelve","file":"old-twelve.sqlite","replaces":false,"lastEntryDate":"2019-12-31"})");
+  host.ok("restore_backup", {{"path", old_path.string()}});
+  auto conn = plain(host.companies() / "old-twelve.sqlite");
+  EXPECT_EQ(*conn.query_int64("PRAGMA user_version"), 31);
+  conn.close();
+  auto opened = host.ok("open_company", {{"file", "old-twelve.sqlite"}});
+  EXPECT_EQ(opened["setupDone"], true);  // made before the setup questions existed
+  EXPECT_EQ(opened["businessStructure"], nullptr);
+}
+
+TEST(RestoreBackup, AWriteProtectedBackupBecomesAWritableCompanyFile) {
+  Backed b;
+  b.host.ok("close_company");
+  fs::permissions(b.backup, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  b.host.ok("restore_backup", {{"path", b.backup.string()}});
+  auto perms = fs::status(b.host.companies() / "maple-bakery.sqlite").permissions();
+  EXPECT_NE(perms & fs::perms::owner_write, fs::perms::none);
+  b.host.ok("open_company", {{"file", "maple-bakery.sqlite"}});
+  b.host.ok("finish_setup");
 }

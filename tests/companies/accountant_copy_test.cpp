@@ -55,6 +55,7 @@ TEST(AccountantCopy, OpeningACopyRestrictsWhatItTakes) {
   EXPECT_EQ(host.error("finish_setup"), copy_text);
   EXPECT_EQ(host.error("set_locked_through", {{"date", "2026-01-31"}}), copy_text);
   EXPECT_EQ(host.error("back_up_company"), copy_text);
+  EXPECT_EQ(folder_names(host.documents / "Bexlor Accounting Backups"), std::vector<std::string>{});
 
   auto statement = [&](const std::string& sql) {
     return host.state.with_conn([&](db::Connection& conn) { return conn.exec(sql); });
@@ -68,6 +69,7 @@ TEST(AccountantCopy, OpeningACopyRestrictsWhatItTakes) {
   EXPECT_TRUE(statement("SELECT count(*) FROM invoices"));
   // Everything else of the client's books is refused with the copy's message.
   for (std::string sql : {"UPDATE accounts SET name = 'X' WHERE number = '1000'", "DELETE FROM journal_entries WHERE id = 3",
+                          "UPDATE bank_lines SET description = 'x'", "INSERT INTO backups (file_name, folder, size_bytes) VALUES ('a', 'b', 1)",
                           "INSERT INTO customers (name) VALUES ('New')", "CREATE TABLE extra (x)",
                           "DROP VIEW effective_bills", "ALTER TABLE accounts ADD COLUMN extra TEXT",
                           "CREATE INDEX extra_index ON accounts (name)"}) {

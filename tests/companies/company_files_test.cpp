@@ -53,7 +53,9 @@ TEST(ListCompanies, SortsByLoweredNameAndStandsUnreadableFilesUnderTheirFileName
                                                           "x.sqlite"}));
   for (const auto& c : *listed) {
     EXPECT_EQ(c.accountant_copy, c.name == "Client Copy") << c.name;
-    if (c.name == "x.sqlite") EXPECT_EQ(c.file, "x.sqlite");
+    if (c.name == "x.sqlite") {
+      EXPECT_EQ(c.file, "x.sqlite");
+    }
   }
   EXPECT_EQ(companies::to_json(listed->front()).dump(), R"({"file":"a.sqlite","name":"Apple","accountantCopy":false})");
 }

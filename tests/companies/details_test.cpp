@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "companies/company_files.hpp"
 #include "companies/details.hpp"
 #include "companies/host.hpp"

@@ -3,6 +3,7 @@
 // company files and backups. Local time is set away from UTC so that local and UTC stamps differ.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -29,6 +30,7 @@ struct Outcome {
 };
 
 struct Host {
+  bool local_time_away_from_utc = time_zone_set;
   testing_support::TempDir temp;
   fs::path data = temp.path() / "data";
   fs::path documents = temp.path() / "Documents";

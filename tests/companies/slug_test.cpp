@@ -31,7 +31,7 @@ TEST(Resolve, RefusesMalformedNamesAndNamesOfNoFile) {
   fs::create_directory(dir / "folder.sqlite");
   fs::create_symlink(dir / "acme.sqlite", dir / "link.sqlite");
 
-  for (std::string bad : {"", "../x.sqlite", "a\\x.sqlite", "a/x.sqlite", "c:x.sqlite", ".x.sqlite", "ACME.SQLITE",
+  for (std::string bad : std::vector<std::string>{"", "../x.sqlite", "a\\x.sqlite", "a/x.sqlite", "c:x.sqlite", ".x.sqlite", "ACME.SQLITE",
                           "acme.sqlite ", "acme", std::string("acme.sqlite\0.sqlite", 19)}) {
     auto resolved = companies::resolve(dir.path(), bad);
     ASSERT_FALSE(resolved) << bad;

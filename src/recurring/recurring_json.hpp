@@ -1,0 +1,12 @@
+#pragma once
+// The command interface's shapes of recurring entries.
+#include "commands/json_read.hpp"
+#include "json.hpp"
+#include "recurring/recurring.hpp"
+
+namespace recurring {
+
+json_read::Read<void> read_record(const Json& value, RecurringInput& out);
+Json to_json(const Recurring& entry);
+
+}  // namespace recurring
