@@ -1,0 +1,109 @@
+// The help dialect: front matter, blocks, inline spans and heading anchors.
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { test } from 'node:test';
+import { buildTopics, headingId, parseBlocks, parseInline, parseTopic } from '../src/lib/help/parse.js';
+
+const kinds = (blocks) => blocks.map((b) => b.type);
+
+test('front matter: title, summary, line endings and its absence', () => {
+  const crlf = parseTopic('x', '---\r\ntitle:  Locking the books \r\nsummary: Stop changes.\r\nnot a header\r\n---\r\nBody text.');
+  assert.equal(crlf.title, 'Locking the books');
+  assert.equal(crlf.summary, 'Stop changes.');
+  assert.deepEqual(crlf.blocks, [{ type: 'paragraph', content: [{ type: 'text', text: 'Body text.' }] }]);
+
+  const bare = parseTopic('lock-date', 'title: no header here\n\nSecond.');
+  assert.equal(bare.title, 'lock-date');
+  assert.equal(bare.summary, '');
+  assert.deepEqual(kinds(bare.blocks), ['paragraph', 'paragraph']);
+  assert.equal(bare.blocks[0].content[0].text, 'title: no header here');
+
+  const unclosed = parseTopic('u', '---\ntitle: T\nBody');
+  assert.equal(unclosed.title, 'u', 'a header never closed is body');
+});
+
+test('headings of level 2 and 3 only, with their anchors', () => {
+  const blocks = parseBlocks('## Two\n### Two\n#### Two\n# Two\n##Two');
+  assert.deepEqual(blocks.slice(0, 2), [
+    { type: 'heading', level: 2, text: 'Two', id: 'two' },
+    { type: 'heading', level: 3, text: 'Two', id: 'two' }
+  ]);
+  assert.deepEqual(kinds(blocks), ['heading', 'heading', 'paragraph']);
+  assert.equal(blocks[2].content[0].text, '#### Two # Two ##Two');
+  assert.equal(headingId('1. Set how often you file'), '1-set-how-often-you-file');
+  assert.equal(headingId("What's sent"), 'what-s-sent');
+  assert.equal(headingId('  Profit & Loss!  '), 'profit-loss');
+});
+
+test('lists: start, kind changes, continuation and ending', () => {
+  const after = parseBlocks('A paragraph\n- first\n- second');
+  assert.deepEqual(kinds(after), ['paragraph', 'list']);
+  assert.equal(after[1].ordered, false);
+  assert.equal(after[1].items.length, 2);
+
+  const mixed = parseBlocks('1. one\n- two');
+  assert.deepEqual(mixed.map((b) => [b.type, b.ordered, b.start]), [['list', true, 1], ['list', false, 1]]);
+
+  assert.equal(parseBlocks('3. three\n4. four')[0].start, 3);
+
+  const indented = parseBlocks('- item\n  goes on\n\tand on');
+  assert.deepEqual(indented, [{ type: 'list', ordered: false, start: 1, items: [[{ type: 'text', text: 'item goes on and on' }]] }]);
+
+  const ended = parseBlocks('- item\nnot indented');
+  assert.deepEqual(kinds(ended), ['list', 'paragraph']);
+  assert.equal(ended[1].content[0].text, 'not indented');
+
+  assert.deepEqual(kinds(parseBlocks('-no blank\n12.also not')), ['paragraph'], 'a marker without a blank is text');
+});
+
+test('tips join their lines and end other blocks', () => {
+  const blocks = parseBlocks('Text\n> first line\n>second line\n- item\n> after list');
+  assert.deepEqual(kinds(blocks), ['paragraph', 'tip', 'list', 'tip']);
+  assert.deepEqual(blocks[1].content, [{ type: 'text', text: 'first line second line' }]);
+  assert.deepEqual(kinds(parseBlocks('> tip\nparagraph')), ['tip', 'paragraph']);
+});
+
+test('images: known, unknown and malformed', () => {
+  const blocks = parseBlocks('![The API keys page](keys.png)\n\n![](gone.png)\n![a b](has blank.png)', { 'keys.png': '/_app/keys.abc.png' });
+  assert.deepEqual(blocks[0], { type: 'image', alt: 'The API keys page', file: 'keys.png', src: '/_app/keys.abc.png' });
+  assert.deepEqual(blocks[1], { type: 'image', alt: '', file: 'gone.png', src: null });
+  assert.deepEqual(kinds(blocks), ['image', 'image', 'paragraph']);
+});
+
+test('inline spans in order, not nested', () => {
+  assert.deepEqual(parseInline('**Save** then `Ctrl` see [Settings › Features](/settings/features)'), [
+    { type: 'bold', text: 'Save' },
+    { type: 'text', text: ' then ' },
+    { type: 'code', text: 'Ctrl' },
+    { type: 'text', text: ' see ' },
+    { type: 'link', text: 'Settings › Features', href: '/settings/features' }
+  ]);
+  assert.deepEqual(parseInline('[**not bold**](/help)'), [{ type: 'link', text: '**not bold**', href: '/help' }]);
+  assert.deepEqual(parseInline('**a** and **b**'), [
+    { type: 'bold', text: 'a' }, { type: 'text', text: ' and ' }, { type: 'bold', text: 'b' }
+  ]);
+  assert.deepEqual(parseInline('** ``** [x](a b)'), [{ type: 'bold', text: ' ``' }, { type: 'text', text: ' [x](a b)' }]);
+  assert.deepEqual(parseInline('no forms **here'), [{ type: 'text', text: 'no forms **here' }]);
+});
+
+test('every article parses, with its title, summary and headings; the index order', () => {
+  const dir = new URL('../src/lib/help/topics/', import.meta.url);
+  const files = Object.fromEntries(readdirSync(dir).map((f) => [`./topics/${f}`, readFileSync(new URL(f, dir), 'utf8')]));
+  const topics = buildTopics(files);
+  assert.equal(topics.length, 19);
+  assert.equal(topics[0].title, 'Backing up and restoring your books');
+  assert.equal(topics.at(-1).title, 'Working with your accountant');
+  for (const topic of topics) {
+    assert.notEqual(topic.title, topic.slug, topic.slug);
+    assert.ok(topic.summary, topic.slug);
+    assert.ok(topic.blocks.some((b) => b.type === 'heading'), topic.slug);
+    for (const block of topic.blocks)
+      for (const span of block.content ?? block.items?.flat() ?? [])
+        if (span.type === 'link') assert.match(span.href, /^\/[a-z0-9/-]*$/, `${topic.slug}: ${span.href}`);
+  }
+  const gst = topics.find((t) => t.slug === 'gst-hst-returns');
+  assert.deepEqual(gst.blocks.filter((b) => b.type === 'heading').map((b) => b.text), [
+    '1. Set how often you file', '2. Check the return\'s figures', '3. File with the CRA', '4. Mark it filed',
+    '5. Record the payment or refund', 'Instalments', 'Fixing mistakes'
+  ]);
+});
