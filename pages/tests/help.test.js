@@ -107,3 +107,43 @@ test('every article parses, with its title, summary and headings; the index orde
     '5. Record the payment or refund', 'Instalments', 'Fixing mistakes'
   ]);
 });
+
+test('each article carries its section headings, sub-headings marked', () => {
+  const expected = {
+    backups: ['Making a backup', 'Where backups go', 'Restoring a backup', 'Moving to a new computer'],
+    'stripe-key': ['1. Open the API keys page in Stripe', '2. Create a restricted key', '3. Connect it in Bexlor Accounting',
+      '4. Check the accounts', 'When Stripe pays out to your bank', 'Switching from test to live', 'If something goes wrong'],
+    bills: ['Entering a bill', 'Paying bills', 'Credit notes', 'Seeing what you owe', 'Fixing mistakes'],
+    inventory: ['Setting up your items', 'Buying items', 'Seeing what you bought', 'Year-end stock count'],
+    'lock-date': ['Setting the lock date', 'What locking does', 'When something in a locked period needs fixing'],
+    'owner-paid-bills': ['1. Enter the bill', '2. Record the payment from your card', '3. See what the company owes you',
+      '4. Pay yourself back', 'Fixing mistakes'],
+    reconciling: ['1. Start a reconciliation', "2. Tick what's on the statement", '3. Add anything only the bank knows about',
+      '4. Finish', "When it won't balance", 'Fixing a finished reconciliation'],
+    'journal-entries': ['Recording an entry', 'sub Debit or credit?', 'Changing an entry', 'Voiding an entry',
+      "When an entry can't be changed"],
+    'recurring-entries': ['Setting one up', 'When one is due', 'Changing or stopping one'],
+    reports: ['Profit & Loss', 'Balance Sheet', 'Trial Balance', 'General Ledger', 'Reports for your tax return',
+      'Other reports', 'Exporting to Excel', 'If a figure looks wrong'],
+    payroll: ['1. Add your employees', '2. Run a pay', 'Holding pay for an employee', '3. Send the CRA its remittances',
+      '4. Year-end: T4s', 'When someone leaves: the ROE'],
+    'invoice-scanning': ['Setting it up, once per computer', 'Scanning an invoice', 'Getting good results', "What's sent"],
+    invoicing: ['Before your first invoice', 'Creating an invoice', 'Sending it', 'sub Letting customers pay by card',
+      'Recording a payment', 'Credit notes', 'Customer statements', 'Seeing what customers owe', 'Fixing mistakes'],
+    'setting-up-a-company': ['1. Add the company', '2. Answer a few questions', '3. Check the chart of accounts',
+      "4. Starting balances (if you're switching programs)", 'sub Coming from QuickBooks Online', 'sub Coming from Wave',
+      'sub Coming from anything else', 'sub Switching payroll part-way through the year', '5. Check and lock', 'Try it first'],
+    'sole-proprietors': ['Choosing your business structure', "Taking money out: owner's draws", 'Getting your T2125 figures',
+      'Which line each account goes on'],
+    'chart-of-accounts': ['Adding an account', 'Accounts you no longer use', 'Tax form lines'],
+    demo: ['Opening the demo', 'What you can do', 'Limits', 'Starting over', 'Ready for your own books?'],
+    'working-with-your-accountant': ['1. Send your books', '2. What your accountant does', '3. Bring in the changes',
+      'For accountants']
+  };
+  const dir = new URL('../src/lib/help/topics/', import.meta.url);
+  for (const [slug, headings] of Object.entries(expected)) {
+    const topic = parseTopic(slug, readFileSync(new URL(`${slug}.md`, dir), 'utf8'));
+    const found = topic.blocks.filter((b) => b.type === 'heading').map((b) => (b.level === 3 ? `sub ${b.text}` : b.text));
+    assert.deepEqual(found, headings, slug);
+  }
+});
