@@ -147,3 +147,18 @@ test('each article carries its section headings, sub-headings marked', () => {
     assert.deepEqual(found, headings, slug);
   }
 });
+
+test('help buttons: topics and labels by screen, recurring mode of the journal form', async () => {
+  const { helpFor } = await import('../src/lib/help/buttons.js');
+  assert.deepEqual(helpFor('/journal/new', new URLSearchParams('repeat=1')), { slug: 'recurring-entries', label: 'Help' });
+  assert.deepEqual(helpFor('/journal/new', new URLSearchParams('due=4')).slug, 'recurring-entries');
+  assert.deepEqual(helpFor('/journal/new', new URLSearchParams('id=4')).slug, 'journal-entries');
+  assert.deepEqual(helpFor('/reconcile/[id]'), { slug: 'reconciling', label: 'Help with reconciling' });
+  assert.deepEqual(helpFor('/settings/invoicing'), { slug: 'stripe-key', label: 'How to connect Stripe' });
+  assert.equal(helpFor('/accounts'), null);
+  const dir = new URL('../src/lib/help/topics/', import.meta.url);
+  const slugs = new Set(readdirSync(dir).map((f) => f.replace(/\.md$/, '')));
+  for (const route of ['/accountant', '/gst-hst', '/journal', '/owner-draws', '/payables', '/payables/owner',
+    '/payables/payments/new', '/payroll', '/reconcile', '/sales', '/settings'])
+    assert.ok(slugs.has(helpFor(route).slug), route);
+});

@@ -68,9 +68,10 @@ test('company details: changed, saved, refused, and the structure notes', () =>
     assert.equal(stored.city, 'Saint John');
     assert.equal(stored.businessStructure, 'sole_proprietorship');
     assert.equal(await structure.locator('option', { hasText: 'Not chosen yet' }).count(), 0);
+    await page.getByLabel('Business name').scrollIntoViewIfNeeded();
+    await screenshot(page, 'settings-company.png');
     await page.getByLabel('City').fill('Moncton');
     assert.equal(await page.locator('.save-row').getByText('Saved.').count(), 0, 'a change hides Saved.');
-    await screenshot(page, 'settings-company.png');
   }));
 
 test('lock the books: save a date, unlock, and the help button', () =>
