@@ -88,7 +88,7 @@ test('eight questions with no extra steps, then the books open at Home', () =>
 
 test('twelve questions with every extra step; Finish stops at a failure and carries on', () =>
   withCompany('Bluenose Supply', async (host, page) => {
-    let frequencyAnswer = undefined; // the host's own answer at first: not built yet
+    let frequencyAnswer = { err: 'The filing frequency could not be saved.' }; // then the host's own answer
     const calls = await scriptCommands(page, { set_gst_hst_frequency: () => frequencyAnswer });
     await page.goto(host.url);
     await button(page, "Let's start").click();
@@ -147,7 +147,7 @@ test('twelve questions with every extra step; Finish stops at a failure and carr
     await screenshot(page, 'setup-summary-all.png');
 
     await button(page, 'Finish and open my books').click();
-    await expectRedText(page, "set_gst_hst_frequency isn't available yet.");
+    await expectRedText(page, 'The filing frequency could not be saved.');
     await heading(page, "You're all set");
     let company = (await host.invoke('current_company')).ok;
     assert.equal(company.setupDone, false);
@@ -158,7 +158,7 @@ test('twelve questions with every extra step; Finish stops at a failure and carr
     assert.deepEqual(company.modules, ['sales_tax', 'purchases', 'sales', 'inventory', 'invoice_scanning', 'payroll']);
     await screenshot(page, 'setup-finish-failed.png');
 
-    frequencyAnswer = { ok: null };
+    frequencyAnswer = undefined;
     await button(page, 'Finish and open my books').click();
     await page.getByText('What would you like to do?').waitFor();
     const frequencyCalls = calls.filter((c) => c.cmd === 'set_gst_hst_frequency');
@@ -171,6 +171,21 @@ test('twelve questions with every extra step; Finish stops at a failure and carr
     assert.equal(company.fiscalYearStartMonth, 1);
     await page.locator('.sidebar-company-name', { hasText: 'Bluenose Supply' }).waitFor();
     await page.getByRole('link', { name: "Owner's Draws" }).waitFor();
+    const periods = await host.invoke('gst_hst_periods', { date: '2026-06-30', today: '2026-06-30' });
+    assert.equal(periods.ok[0], 'quarterly');
+
+    // Asked again, the questions start from what the company holds, frequency included.
+    await page.getByRole('link', { name: 'Settings' }).click();
+    await page.getByRole('link', { name: 'Features' }).click();
+    await button(page, 'Answer the setup questions').click();
+    await heading(page, "Let's go over your setup");
+    for (let i = 0; i < 6; i++) await button(page, i === 0 ? "Let's start" : 'Continue').click();
+    await heading(page, 'Are you registered for GST/HST?');
+    assert.equal(await option(page, 'Yes').getAttribute('aria-pressed'), 'true');
+    await button(page, 'Continue').click();
+    await heading(page, 'Your GST/HST details');
+    assert.equal(await page.getByLabel('GST/HST number').inputValue(), '123456789RT0001');
+    assert.equal(await button(page, 'Quarterly').getAttribute('aria-pressed'), 'true');
   }));
 
 test('Skip stores only that setup is done; a reopened set of questions can be cancelled', () =>
