@@ -78,6 +78,30 @@ test('the banner counts 0 to 100 per cent for a download of known size, then res
     assert.ok((await shellCalls(host)).some((c) => c.cmd === 'plugin:process|restart'), 'the program is restarted');
   }));
 
+test('a download scripted in the host with its events ends in a restart', () =>
+  withSetUpCompany(async (host, page) => {
+    await script(host, 'plugin:updater|check', { ok: offer });
+    const events = [{ event: 'Started', data: { contentLength: 400 } }];
+    for (let i = 0; i < 4; i++) events.push({ event: 'Progress', data: { chunkLength: 100 } });
+    events.push({ event: 'Finished' });
+    await script(host, 'plugin:updater|download_and_install', { ok: null, events });
+    await script(host, 'plugin:process|restart', { ok: null });
+    await page.goto(host.url);
+    await banner(page).getByRole('button', { name: 'Install and restart' }).click();
+    // The host answers every event with the call, so the banner ends at 100 per cent.
+    await banner(page).getByText("Downloading 100%… The program restarts when it's done.", { exact: false }).waitFor();
+    let calls = [];
+    for (let tries = 0; tries < 50 && !calls.some((c) => c.cmd === 'plugin:process|restart'); tries++) {
+      await new Promise((r) => setTimeout(r, 100));
+      calls = await shellCalls(host);
+    }
+    const download = calls.find((c) => c.cmd === 'plugin:updater|download_and_install');
+    assert.equal(download.args.rid, 7);
+    assert.equal(typeof download.args.channel, 'number');
+    assert.ok(calls.some((c) => c.cmd === 'plugin:process|restart'), 'the program is restarted');
+    assert.equal(await banner(page).getByText("Couldn't install the update", { exact: false }).count(), 0);
+  }));
+
 test('a download without a size shows no percentage; a failure offers the install again', () =>
   withSetUpCompany(async (host, page) => {
     await script(host, 'plugin:updater|check', { ok: { ...offer, body: '' } });
