@@ -233,5 +233,3 @@ export function finishCalls(answers, company, { updateDetails, setModules, setFr
   calls.push(['finish_setup', () => finishSetup()]);
   return calls;
 }
-
-export { provinceName };
