@@ -195,13 +195,10 @@ void AppWindow::on_message(WebKitUserContentManager*, WebKitJavascriptResult* re
 }
 
 void AppWindow::handle_call(const std::string& text) {
-  auto parsed = shell::parse_bridge_message(text);
+  std::int64_t message_id = 0;
+  auto parsed = shell::parse_bridge_message(text, &message_id);
   if (!parsed) return;
-  if (!*parsed) {
-    std::int64_t id = 0;
-    shell::parse_bridge_message(text, &id);
-    return reply(id, false, parsed->error().to_json());
-  }
+  if (!*parsed) return reply(message_id, false, parsed->error().to_json());
   shell::BridgeCall call = std::move(**parsed);
   std::int64_t id = call.id;
   if (!shell::is_plugin_call(call.cmd)) {

@@ -20,24 +20,35 @@ std::string diagnostics(const WindowRun& run) {
   return "status " + std::to_string(run.status) + "\nstdout:\n" + run.stdout_text + "\nstderr:\n" + run.stderr_text;
 }
 
+// Of a few screenshots taken a moment apart, the one showing the most (the pages may still
+// be drawing when the first is taken on a busy machine).
+double best_share(const std::filesystem::path& folder, const std::string& prefix) {
+  double best = 0;
+  for (int i = 0; i < 5; ++i)
+    best = std::max(best, non_background_share(folder / (prefix + std::to_string(i) + ".png")));
+  return best;
+}
+
 }  // namespace
 
 TEST(Window, OpensThePagesRenderedUnderXvfbWithoutGpuOrSessionBus) {
   TempDir home;
-  auto png = home / "window.png";
   auto run = run_window(window_exe, R"JS(
     await rendered();
     test('title ' + document.title);
     test('at ' + location.href);
     test('size ' + window.innerWidth + 'x' + window.innerHeight);
-    shot(')JS" + png.string() + R"JS(');
+    for (let i = 0; i < 5; i++) {
+      shot(')JS" + (home / "window-").string() + R"JS(' + i + '.png');
+      await sleep(400);
+    }
     quit(0);
   )JS", {}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("at bexlor://app/index.html")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("size 1280x800")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("screenshot saved 1280x800")) << diagnostics(run);
-  EXPECT_GT(non_background_share(png), 0.005) << "the window looks blank";
+  EXPECT_GT(best_share(home.path(), "window-"), 0.005) << "the window looks blank";
   // The web view keeps its storage under the application data folder.
   EXPECT_TRUE(std::filesystem::exists(home / ".local/share/ca.bexlor.accounting/webview"));
 }
@@ -67,7 +78,6 @@ TEST(Window, CanBeEnlargedButNotMadeSmallerThan1000By640) {
 
 TEST(Window, ReloadingARouteAddressShowsThePageAgain) {
   TempDir home;
-  auto png = home / "reloaded.png";
   auto run = run_window(window_exe, R"JS(
     if (!sessionStorage.getItem('reloaded')) {
       sessionStorage.setItem('reloaded', '1');
@@ -77,13 +87,16 @@ TEST(Window, ReloadingARouteAddressShowsThePageAgain) {
     await rendered();
     test('reloaded at ' + location.pathname);
     test('has app ' + (document.body.innerText.trim().length > 0));
-    shot(')JS" + png.string() + R"JS(');
+    for (let i = 0; i < 5; i++) {
+      shot(')JS" + (home / "reloaded-").string() + R"JS(' + i + '.png');
+      await sleep(400);
+    }
     quit(0);
   )JS", {{"BEXLOR_TEST_START_PATH", "/sales/invoices/12"}}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("reloaded at /sales/invoices/12")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("has app true")) << diagnostics(run);
-  EXPECT_GT(non_background_share(png), 0.005);
+  EXPECT_GT(best_share(home.path(), "reloaded-"), 0.005) << "the window looks blank";
 }
 
 TEST(Window, ServesThePagesFilesByteForByteAndKeepsWebStorage) {

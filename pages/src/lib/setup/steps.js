@@ -1,7 +1,7 @@
 // The setup questions as plain functions of the answers: which steps there are, the
 // progress, each step's check, and what Finish stores.
 import { moduleRegistry } from '../modules.js';
-import { defaultTaxCode, isOwnerManaged, percentText, provinceName } from '../labels.js';
+import { defaultTaxCode, isOwnerManaged, percentText } from '../labels.js';
 
 // The provinces whose payroll the program computes, in the payroll screens' order.
 export const payrollProvinces = [
