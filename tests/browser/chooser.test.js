@@ -2,23 +2,10 @@
 // Restoring uses the host's real backup commands.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { expectRedText, launchBrowser, newPage, scriptCommands, startHost } from './harness.js';
+import { test } from 'node:test';
+import { browserSuite, expectRedText, scriptCommands } from './harness.js';
 
-let browser;
-before(async () => (browser = await launchBrowser()));
-after(async () => browser?.close());
-
-async function withHost(fn) {
-  const host = await startHost();
-  const page = await newPage(browser);
-  try {
-    await fn(host, page);
-  } finally {
-    await page.context().close();
-    await host.stop();
-  }
-}
+const withHost = browserSuite();
 
 test('restoring a backup asks first, then opens the restored company', () =>
   withHost(async (host, page) => {

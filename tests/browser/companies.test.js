@@ -1,23 +1,10 @@
 // A new user's road through the frame: create, set up, the main shell and its sidebar,
 // switching company, and the banners. Needs the company commands of the host.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { expectRedText, launchBrowser, newPage, screenshot, scriptCommands, startHost } from './harness.js';
+import { test } from 'node:test';
+import { browserSuite, expectRedText, screenshot, scriptCommands } from './harness.js';
 
-let browser;
-before(async () => (browser = await launchBrowser()));
-after(async () => browser?.close());
-
-async function withHost(fn) {
-  const host = await startHost();
-  const page = await newPage(browser);
-  try {
-    await fn(host, page);
-  } finally {
-    await page.context().close();
-    await host.stop();
-  }
-}
+const withHost = browserSuite();
 
 const sidebar = (page) => page.getByRole('navigation', { name: 'Main' });
 

@@ -1,22 +1,9 @@
 // The page shell: serving, start-up and its failure, titles, the chooser's first view.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { expectRedText, launchBrowser, newPage, screenshot, scriptCommands, startHost } from './harness.js';
+import { test } from 'node:test';
+import { browserSuite, expectRedText, screenshot, scriptCommands } from './harness.js';
 
-let browser;
-before(async () => (browser = await launchBrowser()));
-after(async () => browser?.close());
-
-async function withHost(fn) {
-  const host = await startHost();
-  const page = await newPage(browser);
-  try {
-    await fn(host, page);
-  } finally {
-    await page.context().close();
-    await host.stop();
-  }
-}
+const withHost = browserSuite();
 
 test('every address is the page; the version file is exact', () =>
   withHost(async (host) => {

@@ -5,6 +5,8 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -113,3 +115,37 @@ export async function expectRedText(page, text) {
   if (colour !== red) throw new Error(`"${text}" is shown in ${colour}, not red`);
   return locator;
 }
+
+// One browser for a file's tests, closed after them. Answers `withHost(fn, prepare)`: each call
+// gets a fresh host and page (prepare runs first, when given), both closed after it.
+export function browserSuite() {
+  let browser;
+  before(async () => (browser = await launchBrowser()));
+  after(async () => browser?.close());
+  return async function withHost(fn, prepare) {
+    const host = await startHost();
+    const page = await newPage(browser);
+    try {
+      if (prepare) await prepare(host, page);
+      await fn(host, page);
+    } finally {
+      await page.context().close();
+      await host.stop();
+    }
+  };
+}
+
+// A company made and opened through the host's commands; set up unless told otherwise.
+export async function openCompany(host, name, { modules = [], setUp = true } = {}) {
+  const made = await host.invoke('create_company', { name, fiscalYearStartMonth: 1, modules });
+  assert.ok(made.ok, JSON.stringify(made));
+  const opened = await host.invoke('open_company', { file: made.ok.file });
+  assert.ok(opened.ok, JSON.stringify(opened));
+  if (setUp) await host.invoke('finish_setup');
+  return made.ok;
+}
+
+// The test host's scripted shell answers and the shell calls it received.
+export const scriptShell = (host, cmd, answer) =>
+  fetch(`${host.url}/__script`, { method: 'POST', body: JSON.stringify({ cmd, answer }) });
+export const shellCalls = async (host) => (await fetch(`${host.url}/__calls`)).json();

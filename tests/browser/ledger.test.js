@@ -1,28 +1,19 @@
 // The general ledger's screens: the journal and its entry form, the chart of accounts,
 // recurring entries with the Home due panel, and reconciling a bank account.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { expectRedText, launchBrowser, newPage, screenshot, scriptCommands, startHost } from './harness.js';
+import { test } from 'node:test';
+import { browserSuite, expectRedText, screenshot, scriptCommands } from './harness.js';
 
-let browser;
-before(async () => (browser = await launchBrowser()));
-after(async () => browser?.close());
+const withHost = browserSuite();
 
-async function withCompany(fn) {
-  const host = await startHost();
-  const page = await newPage(browser);
-  try {
+const withCompany = (fn) =>
+  withHost(fn, async (host, page) => {
     await page.goto(host.url);
     await page.getByLabel('Business name').fill('Harbour Books');
     await page.getByRole('button', { name: 'Set up company' }).click();
     await page.getByRole('button', { name: "I'll set things up myself" }).click();
     await page.getByText('What would you like to do?').waitFor();
-    await fn(host, page);
-  } finally {
-    await page.context().close();
-    await host.stop();
-  }
-}
+  });
 
 // Every confirmation is answered Yes; the calls are recorded.
 const answerYes = (page, answers = {}) => scriptCommands(page, { 'plugin:dialog|message': { ok: 'Yes' }, ...answers });

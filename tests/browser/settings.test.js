@@ -3,31 +3,15 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { expectRedText, launchBrowser, newPage, screenshot, scriptCommands, startHost } from './harness.js';
+import { test } from 'node:test';
+import { browserSuite, expectRedText, openCompany, screenshot, scriptCommands, scriptShell, shellCalls } from './harness.js';
 
-let browser;
-before(async () => (browser = await launchBrowser()));
-after(async () => browser?.close());
+const withHost = browserSuite();
 
 // A company that is open and set up, as a corporation.
-async function withSetUpCompany(name, fn) {
-  const host = await startHost();
-  const page = await newPage(browser);
-  try {
-    const made = await host.invoke('create_company', { name, fiscalYearStartMonth: 1, modules: ['purchases'] });
-    await host.invoke('open_company', { file: made.ok.file });
-    await host.invoke('finish_setup');
-    await fn(host, page);
-  } finally {
-    await page.context().close();
-    await host.stop();
-  }
-}
+const withSetUpCompany = (name, fn) => withHost(fn, (host) => openCompany(host, name, { modules: ['purchases'] }));
 
-const script = (host, cmd, answer) =>
-  fetch(`${host.url}/__script`, { method: 'POST', body: JSON.stringify({ cmd, answer }) });
-const shellCalls = async (host) => (await fetch(`${host.url}/__calls`)).json();
+const script = scriptShell;
 const button = (page, name) => page.getByRole('button', { name, exact: true });
 const tabs = (page) => page.getByRole('navigation', { name: 'Settings' }).getByRole('link').allTextContents();
 

@@ -1,27 +1,13 @@
 // The setup questions: a new company carried through them to the main shell, the checks,
 // Finish stopping at a failure and carrying on when pressed again, Skip and Cancel.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { expectRedText, launchBrowser, newPage, screenshot, scriptCommands, startHost } from './harness.js';
+import { test } from 'node:test';
+import { browserSuite, expectRedText, openCompany, screenshot, scriptCommands } from './harness.js';
 
-let browser;
-before(async () => (browser = await launchBrowser()));
-after(async () => browser?.close());
+const withHost = browserSuite();
 
-async function withCompany(name, fn) {
-  const host = await startHost();
-  const page = await newPage(browser);
-  try {
-    const made = await host.invoke('create_company', { name, fiscalYearStartMonth: 1, modules: ['purchases'] });
-    assert.ok(made.ok, JSON.stringify(made));
-    const opened = await host.invoke('open_company', { file: made.ok.file });
-    assert.ok(opened.ok, JSON.stringify(opened));
-    await fn(host, page);
-  } finally {
-    await page.context().close();
-    await host.stop();
-  }
-}
+const withCompany = (name, fn) =>
+  withHost(fn, (host) => openCompany(host, name, { modules: ['purchases'], setUp: false }));
 
 const button = (page, name) => page.getByRole('button', { name, exact: true });
 const option = (page, label) => page.getByRole('button', { name: new RegExp(`^${label}\\b`) });

@@ -1,29 +1,13 @@
 // The update banner against the scripted update checker, and the help reader.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, newPage, screenshot, startHost } from './harness.js';
+import { test } from 'node:test';
+import { browserSuite, openCompany, screenshot, scriptShell, shellCalls } from './harness.js';
 
-let browser;
-before(async () => (browser = await launchBrowser()));
-after(async () => browser?.close());
+const withHost = browserSuite();
 
-async function withSetUpCompany(fn) {
-  const host = await startHost();
-  const page = await newPage(browser);
-  try {
-    const made = await host.invoke('create_company', { name: 'Tidewater', fiscalYearStartMonth: 1, modules: [] });
-    await host.invoke('open_company', { file: made.ok.file });
-    await host.invoke('finish_setup');
-    await fn(host, page);
-  } finally {
-    await page.context().close();
-    await host.stop();
-  }
-}
+const withSetUpCompany = (fn) => withHost(fn, (host) => openCompany(host, 'Tidewater'));
 
-const script = (host, cmd, answer) =>
-  fetch(`${host.url}/__script`, { method: 'POST', body: JSON.stringify({ cmd, answer }) });
-const shellCalls = async (host) => (await fetch(`${host.url}/__calls`)).json();
+const script = scriptShell;
 const offer = { rid: 7, currentVersion: '0.7.7', version: '0.8.0', date: null, body: 'Faster reports.\nNew T4 layout.' };
 const banner = (page) => page.locator('.banner.update');
 
