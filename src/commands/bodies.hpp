@@ -5,6 +5,7 @@
 #include "commands/ledger_bodies.hpp"
 #include "commands/reconcile_bodies.hpp"
 #include "commands/recurring_bodies.hpp"
+#include "commands/report_bodies.hpp"
 
 namespace commands {
 

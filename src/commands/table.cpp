@@ -66,20 +66,20 @@ const Command ledger_commands[] = {
 };
 
 const Command report_commands[] = {
-    {"balance_sheet", unavailable},
+    {"balance_sheet", balance_sheet},
     {"file_gst_hst_return", unavailable},
-    {"general_ledger", unavailable},
-    {"gifi_report", unavailable},
+    {"general_ledger", general_ledger},
+    {"gifi_report", gifi_report},
     {"gst_hst_payments", unavailable},
     {"gst_hst_periods", unavailable},
-    {"profit_and_loss", unavailable},
+    {"profit_and_loss", profit_and_loss},
     {"record_gst_hst_payment", unavailable},
-    {"save_csv", unavailable},
+    {"save_csv", save_csv},
     {"set_account_gifi", set_account_gifi},
-    {"set_account_t2125", unavailable},
+    {"set_account_t2125", set_account_t2125},
     {"set_gst_hst_frequency", unavailable},
-    {"t2125_report", unavailable},
-    {"trial_balance", unavailable},
+    {"t2125_report", t2125_report},
+    {"trial_balance", trial_balance},
     {"void_gst_hst_payment", unavailable},
     {"void_gst_hst_return", unavailable},
 };
