@@ -71,9 +71,10 @@ Result<std::vector<JournalEntry>> list_journal_entries(db::Connection& conn, std
     entries.push_back(entry_row(heads));
   }
   if (entries.empty()) return entries;
+  // In the date index's own order, so the lines need no sort; each entry's lines still come by line id.
   BEX_ASSIGN(auto lines, conn.query(std::string(line_columns) +
                                         "JOIN journal_entries e ON e.id = l.entry_id "
-                                        "WHERE e.date >= ?1 AND e.date <= ?2 ORDER BY l.entry_id, l.id",
+                                        "WHERE e.date >= ?1 AND e.date <= ?2 ORDER BY e.date, e.id, l.id",
                                     from, to));
   for (;;) {
     BEX_ASSIGN(bool row, lines.step());

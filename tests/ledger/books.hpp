@@ -28,11 +28,20 @@ std::string failure(const Result<T>& result) {
   return result ? std::string() : result.error().message();
 }
 
+// A fresh company file at `path`: the migrations run in memory and the result is written out
+// once, since each script's sync to disk is what makes a new file slow to build.
+inline void make_company_file(const std::filesystem::path& path) {
+  auto memory = db::open(":memory:");
+  ASSERT_TRUE(memory) << memory.error().message();
+  ASSERT_TRUE(memory->execute("VACUUM INTO ?1", path.string()));
+}
+
 struct Books {
   testing_support::TempDir dir;
   db::Connection conn;
 
   Books() {
+    make_company_file(dir / "books.sqlite");
     auto opened = db::open(dir / "books.sqlite");
     if (!opened) {
       ADD_FAILURE() << opened.error().message();
