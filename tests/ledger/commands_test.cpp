@@ -96,11 +96,25 @@ TEST(LedgerCommands, RefusalsAndArgumentFailuresStoreNothing) {
                                                "}")
                 .is_number_integer(),
             true);
+  // An account made inactive since posting blocks the void, by the voided entry's line number.
+  const auto rent_id = std::to_string(rent);
+  EXPECT_EQ(host.call("set_account_active", R"({"accountId": )" + rent_id + R"(, "active": false})"),
+            "error: 6100 Rent has a balance of $92233720368547758.07, so it stays active. Move the balance to another "
+            "account with a journal entry first.");
+  ASSERT_TRUE(host.books.conn.execute("UPDATE accounts SET is_active = 0 WHERE id = ?1", rent));
+  EXPECT_EQ(host.call("void_journal_entry", R"({"id": 1})"), "error: Line 1: that account is inactive.");
+  ASSERT_TRUE(host.books.conn.execute("UPDATE accounts SET is_active = 1 WHERE id = ?1", rent));
+
   host.books.lock("2024-05-01");
-  EXPECT_EQ(host.call("void_journal_entry", R"({"id": 1})"),
-            "error: The books are locked through 2024-05-01, so nothing dated 2024-05-01 can be posted, changed or "
-            "voided. To change that period, move the lock date in Settings.");
+  const std::string locked =
+      "error: The books are locked through 2024-05-01, so nothing dated 2024-05-01 can be posted, changed or "
+      "voided. To change that period, move the lock date in Settings.";
+  EXPECT_EQ(host.call("void_journal_entry", R"({"id": 1})"), locked);
+  EXPECT_EQ(host.call("update_journal_entry", R"({"id": 1, "entry": )" + entry_json("2024-06-01", rent, chequing, 5) + "}"),
+            locked);
+  EXPECT_EQ(host.call("post_journal_entry", R"({"entry": )" + entry_json("2024-05-01", rent, chequing, 5) + "}"), locked);
   EXPECT_EQ(host.books.count("SELECT count(*) FROM journal_entries"), 1);
+  EXPECT_EQ(host.books.count("SELECT count(*) FROM journal_lines"), 2);
 
   host.state.close();
   EXPECT_EQ(host.call("list_accounts"), "error: No company is open");
