@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libsodium-dev
   libbrotli-dev gperf libicu-dev libsecret-1-dev libwebkit2gtk-4.1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev minisign
   nodejs chromium xvfb xauth dbus-x11 gnome-keyring
 )
 missing=()

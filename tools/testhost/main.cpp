@@ -1,8 +1,8 @@
 // bexlor-testhost: the real command table over HTTP on 127.0.0.1, for browser tests and checks.
 //   POST /__invoke  {"cmd": NAME, "args": {...}}  ->  {"ok": RESULT} | {"err": "MESSAGE"}
+//   "plugin:" names answer from the script of tools/testhost/shell_script.hpp.
 #include <httplib.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -12,6 +12,9 @@
 
 #include "commands/dispatch.hpp"
 #include "pages.hpp"
+#include "shell/bridge.hpp"
+#include "shell/permissions.hpp"
+#include "shell_script.hpp"
 
 namespace {
 
@@ -19,50 +22,6 @@ int parse_port(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--port") return std::atoi(argv[i + 1]);
   return 0;
-}
-
-// The raw text of one top-level member of a JSON object, so the arguments reach the
-// command exactly as sent (a record repeating a key must still be seen as such).
-std::string raw_member(const std::string& text, std::string_view wanted) {
-  std::size_t i = 0, n = text.size();
-  auto skip_ws = [&] { while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i; };
-  auto skip_string = [&] {
-    for (++i; i < n && text[i] != '"'; ++i)
-      if (text[i] == '\\') ++i;
-    ++i;
-  };
-  auto skip_value = [&] {
-    int depth = 0;
-    while (i < n) {
-      char c = text[i];
-      if (c == '"') { skip_string(); if (depth == 0) return; continue; }
-      if (c == '{' || c == '[') ++depth;
-      else if (c == '}' || c == ']') { if (depth == 0) return; --depth; if (depth == 0) { ++i; return; } }
-      else if (depth == 0 && c == ',') return;
-      ++i;
-    }
-  };
-  skip_ws();
-  if (i >= n || text[i] != '{') return {};
-  ++i;
-  while (i < n) {
-    skip_ws();
-    if (i >= n || text[i] != '"') return {};
-    std::size_t key_start = i;
-    skip_string();
-    std::string key = Json::parse(text.substr(key_start, i - key_start)).get<std::string>();
-    skip_ws();
-    if (i >= n || text[i] != ':') return {};
-    ++i;
-    skip_ws();
-    std::size_t value_start = i;
-    skip_value();
-    if (key == wanted) return text.substr(value_start, i - value_start);
-    skip_ws();
-    if (i < n && text[i] == ',') ++i;
-    else return {};
-  }
-  return {};
 }
 
 std::string envelope(const commands::Answer& answer) {
@@ -76,6 +35,8 @@ int main(int argc, char** argv) {
   commands::Dispatcher dispatcher(state, AppPaths::from_environment(),
                                   std::max(4u, std::thread::hardware_concurrency()));
   httplib::Server server;
+  testhost::ShellScript shell_script;
+  shell_script.add_routes(server);
 
   server.Post("/__invoke", [&](const httplib::Request& req, httplib::Response& res) {
     Json call;
@@ -93,7 +54,11 @@ int main(int argc, char** argv) {
     }
     std::string name = call["cmd"].get<std::string>();
     // The arguments go on as text so the command reads them exactly as the window would send them.
-    std::string args_text = call.contains("args") ? raw_member(req.body, "args") : "{}";
+    std::string args_text = call.contains("args") ? shell::json_raw_member(req.body, "args") : "{}";
+    if (shell::is_plugin_call(name)) {
+      res.set_content(shell_script.invoke(name, args_text), "application/json");
+      return;
+    }
     std::promise<commands::Answer> promise;
     auto future = promise.get_future();
     bool handled = dispatcher.dispatch(name, args_text, [&promise](commands::Answer a) { promise.set_value(std::move(a)); });

@@ -1,0 +1,24 @@
+#pragma once
+// What a test build of the window may add to a run; the program itself adds nothing.
+#include <functional>
+#include <string>
+
+#include "shell/config.hpp"
+
+namespace app {
+
+struct RunHooks {
+  // Changes the configuration after it is built (another update endpoint and key).
+  std::function<void(shell::AppConfig&)> adjust_config;
+  // Where the window starts instead of the configured page ("/sales/invoices/12").
+  std::string start_path;
+  // Run in the page after every finished load.
+  std::string page_script;
+  // Registers the "bexlorTest" message handler: {"print": text} writes "TEST text" to
+  // standard output, {"screenshot": path} saves the window's pixels as PNG, {"quit": status}.
+  bool test_channel = false;
+};
+
+int run(int argc, char** argv, const RunHooks& hooks);
+
+}  // namespace app

@@ -1,0 +1,327 @@
+#include "platform/window.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "assets/asset_table.hpp"
+#include "platform/main_loop.hpp"
+#include "shell/bridge.hpp"
+#include "shell/dropped_files.hpp"
+#include "shell/navigation.hpp"
+#include "shell/permissions.hpp"
+
+namespace platform {
+namespace {
+
+// Nothing remote loads into the window: web, socket and file addresses are blocked for
+// every request the pages make, not only for navigations.
+constexpr const char* content_rules = R"([
+  {"trigger": {"url-filter": "^https?:"}, "action": {"type": "block"}},
+  {"trigger": {"url-filter": "^wss?:"}, "action": {"type": "block"}},
+  {"trigger": {"url-filter": "^ftp:"}, "action": {"type": "block"}},
+  {"trigger": {"url-filter": "^file:"}, "action": {"type": "block"}}
+])";
+
+std::string js_text(WebKitJavascriptResult* result) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  gchar* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
+  std::string text = raw ? raw : "";
+  g_free(raw);
+  return text;
+}
+
+void open_in_browser(GtkWindow* parent, const char* uri) {
+  GError* error = nullptr;
+  if (!gtk_show_uri_on_window(parent, uri, GDK_CURRENT_TIME, &error)) g_clear_error(&error);
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!shell::is_app_uri(uri ? uri : "")) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not part of the program's pages");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto served = assets::serve(path && *path ? path : "/");
+  if (!served) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, served.error().message().c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* body = new std::string(std::move(served->body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
+  // The page's own fetch() sees only these headers.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", served->content_type.c_str());
+  soup_message_headers_replace(headers, "Content-Length", std::to_string(g_bytes_get_size(bytes)).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+WebKitWebContext* make_context(const std::optional<std::filesystem::path>& data_dir) {
+  WebKitWebsiteDataManager* data;
+  if (data_dir) {
+    auto web = *data_dir / "webview";
+    data = webkit_website_data_manager_new("base-data-directory", (web / "data").c_str(), "base-cache-directory",
+                                           (web / "cache").c_str(), nullptr);
+  } else {
+    data = webkit_website_data_manager_new_ephemeral();
+  }
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  g_object_unref(data);
+  // One window of local pages: no page cache or prefetching to pay for.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(context, std::string(shell::app_scheme).c_str(), serve_asset, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  // Secure and CORS-enabled, so module scripts, fetch and web storage work as on https.
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(shell::app_scheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(shell::app_scheme).c_str());
+  return context;
+}
+
+}  // namespace
+
+AppWindow::AppWindow(WindowSetup setup) : setup_(std::move(setup)) {}
+
+Status AppWindow::open() {
+  const shell::AppConfig& config = setup_.config;
+  WebKitWebContext* context = make_context(setup_.data_dir);
+  content_ = webkit_user_content_manager_new();
+  if (!webkit_user_content_manager_register_script_message_handler(content_, std::string(shell::bridge_handler_name).c_str()))
+    return fail(Error::shell("the page bridge could not be registered"));
+  g_signal_connect(content_, "script-message-received::bexlor", G_CALLBACK(on_message), this);
+  if (setup_.hooks.test_channel) {
+    webkit_user_content_manager_register_script_message_handler(content_, "bexlorTest");
+    g_signal_connect(content_, "script-message-received::bexlorTest", G_CALLBACK(on_test_message), this);
+  }
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_,
+                                       "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_unref(context);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
+  g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), config.window.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), int(config.window.width), int(config.window.height));
+  GdkGeometry hints{};
+  hints.min_width = int(config.window.min_width);
+  hints.min_height = int(config.window.min_height);
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), hints.min_width, hints.min_height);
+  if (config.window_icon_rgba.size() == std::size_t(shell::window_icon_size * shell::window_icon_size * 4)) {
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(config.window_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                               shell::window_icon_size, shell::window_icon_size,
+                                               shell::window_icon_size * 4, nullptr, nullptr);
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+  }
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_widget_show_all(window_);
+
+  // The filter is compiled before the first page loads, so nothing slips through meanwhile.
+  std::filesystem::path store = setup_.data_dir ? *setup_.data_dir / "webview" / "content-rules"
+                                                : std::filesystem::path(g_get_tmp_dir()) / "bexlor-content-rules";
+  WebKitUserContentFilterStore* filters = webkit_user_content_filter_store_new(store.c_str());
+  GBytes* rules = g_bytes_new_static(content_rules, std::strlen(content_rules));
+  webkit_user_content_filter_store_save(
+      filters, "no-remote", rules, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* self = static_cast<AppWindow*>(data);
+        GError* error = nullptr;
+        WebKitUserContentFilter* filter =
+            webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &error);
+        if (filter) {
+          webkit_user_content_manager_add_filter(self->content_, filter);
+          webkit_user_content_filter_unref(filter);
+        } else {
+          std::fprintf(stderr, "remote-content filter unavailable: %s\n", error ? error->message : "unknown");
+          g_clear_error(&error);
+        }
+        g_object_unref(source);
+        self->load_start_page();
+      },
+      this);
+  g_bytes_unref(rules);
+  return {};
+}
+
+void AppWindow::load_start_page() {
+  std::string path = setup_.hooks.start_path.empty() ? "/" + setup_.config.window.page : setup_.hooks.start_path;
+  webkit_web_view_load_uri(view_, (std::string(shell::app_origin) + path).c_str());
+}
+
+void AppWindow::run_script(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void AppWindow::reply(std::int64_t id, bool ok, const std::string& value_json) {
+  run_script(shell::reply_script(id, ok, value_json));
+}
+
+void AppWindow::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* self = static_cast<AppWindow*>(data);
+  // Only the embedded pages may call; the window never shows anything else, and this
+  // holds even if it somehow did.
+  const char* uri = webkit_web_view_get_uri(self->view_);
+  if (!uri || !shell::is_app_uri(uri)) return;
+  self->handle_call(js_text(result));
+}
+
+void AppWindow::handle_call(const std::string& text) {
+  auto parsed = shell::parse_bridge_message(text);
+  if (!parsed) return;
+  if (!*parsed) {
+    std::int64_t id = 0;
+    shell::parse_bridge_message(text, &id);
+    return reply(id, false, parsed->error().to_json());
+  }
+  shell::BridgeCall call = std::move(**parsed);
+  std::int64_t id = call.id;
+  if (!shell::is_plugin_call(call.cmd)) {
+    bool handled = setup_.dispatcher.dispatch(call.cmd, std::move(call.args_text), [this, id](commands::Answer answer) {
+      on_main_loop([this, id, answer = std::move(answer)] { reply(id, answer.ok, answer.json); });
+    });
+    if (!handled) reply(id, false, Json(commands::not_found_message(call.cmd)).dump());
+    return;
+  }
+  auto name = shell::check_permission(call.cmd);
+  if (!name) return reply(id, false, name.error().to_json());
+  Json args = Json::parse(call.args_text, nullptr, false);
+  if (!args.is_object()) return reply(id, false, Error::shell("The arguments of " + call.cmd + " must be an object.").to_json());
+  setup_.services.call(
+      GTK_WINDOW(window_), *name, std::move(args),
+      [this, id](Result<Json> result) {
+        if (result) reply(id, true, result->dump(-1, ' ', false, Json::error_handler_t::replace));
+        else reply(id, false, result.error().to_json());
+      },
+      [this](std::int64_t channel, Json payload) { run_script(shell::event_script(channel, payload)); });
+}
+
+gboolean AppWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer data) {
+  auto* self = static_cast<AppWindow*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+      webkit_policy_decision_ignore(decision);  // no downloads into the window
+      return TRUE;
+    }
+    return FALSE;
+  }
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  switch (shell::decide_navigation(uri ? uri : "")) {
+    case shell::Navigation::Load:
+      if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) break;  // the one window only
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    case shell::Navigation::OpenInBrowser:
+      // A link the user followed; a script can't send the desktop browser anywhere.
+      if (webkit_navigation_action_is_user_gesture(action)) open_in_browser(GTK_WINDOW(self->window_), uri);
+      break;
+    case shell::Navigation::Refuse: break;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<AppWindow*>(data);
+  if (event == WEBKIT_LOAD_FINISHED && !self->setup_.hooks.page_script.empty())
+    self->run_script(self->setup_.hooks.page_script);
+}
+
+// WebKit asks for the dragged data while the drag moves over the page, and once more at
+// the drop when it has none yet; the drop point comes with the drop signal.
+void AppWindow::on_drag_data_received(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* selection, guint,
+                                      guint, gpointer data) {
+  auto* self = static_cast<AppWindow*>(data);
+  if (drag != self->drag_) {
+    self->drag_ = drag;
+    self->drag_paths_.clear();
+    self->drop_point_.reset();
+  }
+  if (gchar** uris = gtk_selection_data_get_uris(selection)) {
+    std::string list;
+    for (gchar** u = uris; *u; ++u) list += std::string(*u) + "\n";
+    g_strfreev(uris);
+    self->drag_paths_ = shell::paths_from_uri_list(list);
+  }
+  if (self->drop_point_) self->hand_over_drop();
+}
+
+gboolean AppWindow::on_drag_drop(GtkWidget*, GdkDragContext* drag, gint x, gint y, guint, gpointer data) {
+  auto* self = static_cast<AppWindow*>(data);
+  if (drag != self->drag_) {
+    self->drag_ = drag;
+    self->drag_paths_.clear();
+  }
+  self->drop_point_ = {double(x), double(y)};
+  if (!self->drag_paths_.empty()) self->hand_over_drop();
+  return FALSE;  // WebKit still ends the drag and tells the page
+}
+
+void AppWindow::hand_over_drop() {
+  auto paths = std::move(drag_paths_);
+  auto [x, y] = *drop_point_;
+  drag_paths_.clear();
+  drop_point_.reset();
+  drag_ = nullptr;
+  if (paths.empty()) return;
+  // Reading a large file would stall the window; the page gets it when it's read.
+  std::thread([this, paths = std::move(paths), x, y] {
+    std::string script = shell::drop_script(shell::dropped_files_payload(paths, x, y));
+    on_main_loop([this, script = std::move(script)] { run_script(script); });
+  }).detach();
+}
+
+void AppWindow::on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* self = static_cast<AppWindow*>(data);
+  Json message = Json::parse(js_text(result), nullptr, false);
+  if (!message.is_object()) return;
+  if (message.contains("print")) {
+    std::string text = message["print"].is_string() ? message["print"].get<std::string>() : message["print"].dump();
+    std::printf("TEST %s\n", text.c_str());
+    std::fflush(stdout);
+  }
+  if (message.contains("screenshot") && message["screenshot"].is_string()) {
+    GdkWindow* gdk = gtk_widget_get_window(self->window_);
+    int width = gdk_window_get_width(gdk), height = gdk_window_get_height(gdk);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, width, height);
+    bool saved = shot && gdk_pixbuf_save(shot, message["screenshot"].get<std::string>().c_str(), "png", nullptr, nullptr);
+    if (shot) g_object_unref(shot);
+    std::printf("TEST screenshot %s %dx%d\n", saved ? "saved" : "failed", width, height);
+    std::fflush(stdout);
+  }
+  if (message.contains("quit")) {
+    int status = message["quit"].is_number_integer() ? message["quit"].get<int>() : 0;
+    std::fflush(stdout);
+    std::_Exit(status);
+  }
+}
+
+}  // namespace platform

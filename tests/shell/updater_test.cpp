@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "shell/base64.hpp"
+#include "shell/updater.hpp"
+#include "support/fake_update_server.hpp"
+#include "support/minisign_signer.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string old_program = "#!/bin/sh\necho 0.7.7\n";
+const std::string new_program = "#!/bin/sh\necho 0.8.0\n" + std::string(100000, '#') + "\n";
+
+struct UpdateFixture : ::testing::Test {
+  FakeUpdateServer server;
+  MinisignKeys keys = make_minisign_keys();
+  TempDir dir;
+  std::filesystem::path program = dir / "bexlor-accounting";
+
+  void SetUp() override {
+    write_file(program, old_program);
+    ::chmod(program.c_str(), 0751);
+  }
+
+  shell::Updater updater() {
+    return shell::Updater({.endpoint = server.manifest_url(),
+                           .public_key = keys.public_key_base64,
+                           .current = *shell::parse_version("0.7.7"),
+                           .target = "linux-x86_64",
+                           .executable = program});
+  }
+
+  // The manifest offering a version, its package signed by the given keys.
+  void offer(const std::string& version, const MinisignKeys& signer, bool per_platform = true) {
+    Json entry = {{"url", server.package_url()}, {"signature", shell::base64_encode(minisign_sign(signer, new_program))}};
+    Json manifest = {{"version", version}, {"notes", "Faster reports.\nFixes."}, {"pub_date", "2027-01-05T10:00:00Z"}};
+    if (per_platform) manifest["platforms"] = {{"linux-x86_64", entry}, {"darwin-x86_64", entry}};
+    else manifest.update(entry);
+    server.set_manifest(manifest.dump());
+    server.set_package(new_program);
+  }
+};
+
+}  // namespace
+
+TEST_F(UpdateFixture, OffersOnlyANewerVersion) {
+  auto u = updater();
+  for (const char* same_or_older : {"0.7.7", "0.7.6", "0.7.7+rebuild", "0.7.7-rc.1"}) {
+    offer(same_or_older, keys);
+    auto check = u.check();
+    ASSERT_TRUE(check) << check.error().message();
+    EXPECT_TRUE(check->is_null()) << same_or_older;
+  }
+  for (bool per_platform : {true, false}) {
+    offer("0.8.0", keys, per_platform);
+    auto check = u.check();
+    ASSERT_TRUE(check) << check.error().message();
+    ASSERT_TRUE(check->is_object());
+    EXPECT_EQ((*check)["version"], "0.8.0");
+    EXPECT_EQ((*check)["currentVersion"], "0.7.7");
+    EXPECT_EQ((*check)["body"], "Faster reports.\nFixes.");
+    EXPECT_EQ((*check)["date"], "2027-01-05T10:00:00Z");
+    EXPECT_TRUE((*check)["rid"].is_number_integer());
+  }
+  server.set_manifest("", 204);
+  EXPECT_TRUE(u.check()->is_null());
+}
+
+TEST_F(UpdateFixture, CheckFailuresSayWhy) {
+  auto u = updater();
+  const std::pair<std::string, std::string> cases[] = {
+      {"not json", "not a JSON object"},
+      {R"({"url": "x", "signature": "y"})", "no \"version\""},
+      {R"({"version": "eight", "url": "x", "signature": "y"})", "not a version number"},
+      {R"({"version": "0.8.0", "signature": "y"})", "no package \"url\""},
+      {R"({"version": "0.8.0", "platforms": {"windows-x86_64": {"url": "x", "signature": "y"}}})",
+       "has no package for this computer (linux-x86_64)"},
+  };
+  for (const auto& [manifest, why] : cases) {
+    server.set_manifest(manifest);
+    auto check = u.check();
+    ASSERT_FALSE(check) << manifest;
+    EXPECT_NE(check.error().message().find(why), std::string::npos) << check.error().message();
+  }
+  server.set_manifest("", 500);
+  EXPECT_EQ(u.check().error().message(), "The update server answered with status 500.");
+  auto unreachable = shell::Updater({.endpoint = "http://127.0.0.1:1/latest.json", .public_key = keys.public_key_base64,
+                                     .current = *shell::parse_version("0.7.7")});
+  auto check = unreachable.check();
+  ASSERT_FALSE(check);
+  EXPECT_TRUE(check.error().message().starts_with("Couldn't reach the update server")) << check.error().message();
+}
+
+TEST_F(UpdateFixture, DownloadReportsProgressAndInstallReplacesTheProgram) {
+  for (bool chunked : {false, true}) {
+    write_file(program, old_program);
+    auto u = updater();
+    offer("0.8.0", keys);
+    server.set_package(new_program, chunked);
+    Json offer_made = *u.check();
+    std::vector<Json> events;
+    auto done = shell::updater_command(u, "updater", "download_and_install", {{"rid", offer_made["rid"]}, {"channel", 1}},
+                                       [&](const Json& e) { events.push_back(e); });
+    ASSERT_TRUE(done) << done.error().message();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front()["event"], "Started");
+    EXPECT_EQ(events.front()["data"]["contentLength"], chunked ? Json(nullptr) : Json(new_program.size()));
+    EXPECT_EQ(events.back(), Json({{"event", "Finished"}}));
+    std::size_t received = 0;
+    for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+      EXPECT_EQ(events[i]["event"], "Progress");
+      received += events[i]["data"]["chunkLength"].get<std::size_t>();
+    }
+    EXPECT_EQ(received, new_program.size());
+    EXPECT_EQ(read_file(program), new_program);
+    struct stat st {};
+    ::stat(program.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
+}
+
+TEST_F(UpdateFixture, APackageThatDoesNotVerifyIsNeverInstalled) {
+  auto other = make_minisign_keys();
+  auto u = updater();
+  struct Case {
+    std::function<void()> arrange;
+    std::string error;
+  } cases[] = {
+      {[&] { offer("0.8.0", other); }, "signed with key " + other.key_id_hex},
+      {[&] {
+         offer("0.8.0", keys);
+         server.set_package(new_program + "tampered");
+       },
+       "doesn't match the downloaded file"},
+  };
+  for (auto& c : cases) {
+    c.arrange();
+    Json made = *u.check();
+    auto done = shell::updater_command(u, "updater", "download_and_install", {{"rid", made["rid"]}}, nullptr);
+    ASSERT_FALSE(done);
+    EXPECT_NE(done.error().message().find(c.error), std::string::npos) << done.error().message();
+    EXPECT_EQ(read_file(program), old_program);
+    // Nor can it be installed on its own afterwards.
+    auto install = shell::updater_command(u, "updater", "install", {{"rid", made["rid"]}}, nullptr);
+    ASSERT_FALSE(install);
+    EXPECT_EQ(install.error().message(), "The update hasn't been downloaded yet.");
+    EXPECT_EQ(read_file(program), old_program);
+  }
+}
+
+TEST_F(UpdateFixture, OffersAreReleasedByClose) {
+  auto u = updater();
+  offer("0.8.0", keys);
+  Json made = *u.check();
+  Json rid = {{"rid", made["rid"]}};
+  EXPECT_TRUE(shell::updater_command(u, "resources", "close", rid, nullptr));
+  auto gone = shell::updater_command(u, "updater", "download", rid, nullptr);
+  ASSERT_FALSE(gone);
+  EXPECT_NE(gone.error().message().find("no longer there"), std::string::npos);
+  EXPECT_EQ(server.package_requests(), 0);
+  EXPECT_FALSE(shell::updater_command(u, "updater", "download", Json::object(), nullptr));
+}
+
+TEST(ReplaceExecutable, FailsCleanlyWhenTheFolderCannotBeWritten) {
+  auto missing = shell::replace_executable("/nonexistent-folder/bexlor-accounting", "x");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().message().starts_with("Couldn't find the program file")) << missing.error().message();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Runs the window's test build under Xvfb, with a script in its pages, and collects
+// what the script printed ("TEST ..." lines).
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace window_testing {
+
+struct WindowRun {
+  int status = -1;
+  std::vector<std::string> printed;  // the text after "TEST "
+  std::string stdout_text, stderr_text;
+  bool printed_line(const std::string& line) const;
+};
+
+// The page-side helpers every script starts with: test(text) prints, shot(path) takes a
+// screenshot, quit(status) ends, call(cmd, args, onEvent) goes through the bridge.
+extern const char* const script_prelude;
+
+WindowRun run_window(const std::filesystem::path& executable, const std::string& script,
+                     const std::map<std::string, std::string>& env, const std::filesystem::path& home);
+
+// The share of pixels that differ from the most common colour of a PNG.
+double non_background_share(const std::filesystem::path& png);
+
+}  // namespace window_testing

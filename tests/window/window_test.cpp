@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "assets/asset_table.hpp"
+#include "json.hpp"
+#include "shell/base64.hpp"
+#include "support/fake_update_server.hpp"
+#include "support/minisign_signer.hpp"
+#include "support/temp_dir.hpp"
+#include "window_harness.hpp"
+
+using namespace testing_support;
+using namespace window_testing;
+
+namespace {
+
+const std::filesystem::path window_exe = BEXLOR_WINDOW_TEST_EXE;
+
+std::string diagnostics(const WindowRun& run) {
+  return "status " + std::to_string(run.status) + "\nstdout:\n" + run.stdout_text + "\nstderr:\n" + run.stderr_text;
+}
+
+}  // namespace
+
+TEST(Window, OpensThePagesRenderedUnderXvfbWithoutGpuOrSessionBus) {
+  TempDir home;
+  auto png = home / "window.png";
+  auto run = run_window(window_exe, R"JS(
+    await rendered();
+    test('title ' + document.title);
+    test('at ' + location.href);
+    test('size ' + window.innerWidth + 'x' + window.innerHeight);
+    shot(')JS" + png.string() + R"JS(');
+    quit(0);
+  )JS", {}, home.path());
+  ASSERT_EQ(run.status, 0) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("at bexlor://app/index.html")) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("size 1280x800")) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("screenshot saved 1280x800")) << diagnostics(run);
+  EXPECT_GT(non_background_share(png), 0.005) << "the window looks blank";
+  // The web view keeps its storage under the application data folder.
+  EXPECT_TRUE(std::filesystem::exists(home / ".local/share/ca.bexlor.accounting/webview"));
+}
+
+TEST(Window, ReloadingARouteAddressShowsThePageAgain) {
+  TempDir home;
+  auto png = home / "reloaded.png";
+  auto run = run_window(window_exe, R"JS(
+    if (!sessionStorage.getItem('reloaded')) {
+      sessionStorage.setItem('reloaded', '1');
+      location.reload();
+      return;
+    }
+    await rendered();
+    test('reloaded at ' + location.pathname);
+    test('has app ' + (document.body.innerText.trim().length > 0));
+    shot(')JS" + png.string() + R"JS(');
+    quit(0);
+  )JS", {{"BEXLOR_TEST_START_PATH", "/sales/invoices/12"}}, home.path());
+  ASSERT_EQ(run.status, 0) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("reloaded at /sales/invoices/12")) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("has app true")) << diagnostics(run);
+  EXPECT_GT(non_background_share(png), 0.005);
+}
+
+TEST(Window, ServesThePagesFilesByteForByteAndKeepsWebStorage) {
+  TempDir home;
+  std::string script = R"JS(
+    const response = await fetch('/_app/version.json');
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    test('version.json ' + btoa(String.fromCharCode(...bytes)));
+    test('type ' + response.headers.get('content-type'));
+    test('stored ' + localStorage.getItem('nav-folded'));
+    localStorage.setItem('nav-folded', 'true');
+    quit(0);
+  )JS";
+  auto first = run_window(window_exe, script, {}, home.path());
+  ASSERT_EQ(first.status, 0) << diagnostics(first);
+  auto expected = assets::serve("/_app/version.json");
+  ASSERT_TRUE(expected);
+  EXPECT_TRUE(first.printed_line("version.json " + shell::base64_encode(expected->body))) << diagnostics(first);
+  EXPECT_TRUE(first.printed_line("type " + expected->content_type)) << diagnostics(first);
+  EXPECT_TRUE(first.printed_line("stored null")) << diagnostics(first);
+  auto second = run_window(window_exe, script, {}, home.path());
+  EXPECT_TRUE(second.printed_line("stored true")) << diagnostics(second);
+}
+
+TEST(Window, BridgeCarriesCommandsAndChecksTheShellsPermissions) {
+  TempDir home;
+  auto run = run_window(window_exe, R"JS(
+    if (__GENERATION__ > 1) { test('restarted ' + __GENERATION__); quit(0); return; }
+    const show = async (cmd, args) => { const r = await call(cmd, args); test(cmd + ' ' + r.ok + ' ' + JSON.stringify(r.value)); };
+    await show('plugin:app|version');
+    await show('plugin:process|exit', {code: 0});
+    await show('plugin:window|set_title', {value: 'x'});
+    await show('plugin:fs|read_text_file', {path: '/etc/passwd'});
+    await show('current_company');
+    await show('Current_company');
+    await show('set_modules', {modules: 3});
+    await call('plugin:process|restart');
+    test('restart returned');
+    quit(1);
+  )JS", {}, home.path());
+  ASSERT_EQ(run.status, 0) << diagnostics(run);
+  for (const char* line : {"plugin:app|version true \"0.7.7\"",
+                           "plugin:process|exit false \"process.exit not allowed\"",
+                           "plugin:window|set_title false \"window.set_title not allowed\"",
+                           "plugin:fs|read_text_file false \"fs.read_text_file not allowed\"",
+                           "Current_company false \"Command Current_company not found\"",
+                           "restarted 2"})
+    EXPECT_TRUE(run.printed_line(line)) << line << "\n" << diagnostics(run);
+  EXPECT_FALSE(run.printed_line("restart returned"));
+}
+
+namespace {
+
+// The update road as the pages take it: check, download and install with progress, restart.
+const char* update_script = R"JS(
+  if (__GENERATION__ > 1) { test('restarted, still the old program'); quit(3); return; }
+  const offer = await call('plugin:updater|check');
+  if (!offer.ok || !offer.value) { test('check ' + JSON.stringify(offer)); quit(2); return; }
+  test('offered ' + offer.value.version + ' over ' + offer.value.currentVersion);
+  let received = 0, total = -1;
+  const done = await call('plugin:updater|download_and_install', {rid: offer.value.rid}, (event) => {
+    if (event.event === 'Started') total = event.data.contentLength;
+    if (event.event === 'Progress') received += event.data.chunkLength;
+    if (event.event === 'Finished') test('finished ' + received + ' of ' + total);
+  });
+  if (!done.ok) { test('install failed: ' + done.value); quit(0); return; }
+  await call('plugin:resources|close', {rid: offer.value.rid});
+  test('installed');
+  await call('plugin:process|restart');
+)JS";
+
+struct UpdateRun {
+  TempDir home;
+  FakeUpdateServer server;
+  MinisignKeys keys = make_minisign_keys();
+  std::filesystem::path program = home / "bin" / "bexlor-accounting";
+  std::string original;
+
+  UpdateRun() {
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(window_exe, program);
+    original = read_file(program);
+  }
+  void offer(const std::string& package, const MinisignKeys& signer) {
+    Json manifest = {{"version", "0.8.0"},
+                     {"notes", "New reports."},
+                     {"platforms",
+                      {{"linux-x86_64",
+                        {{"url", server.package_url()},
+                         {"signature", shell::base64_encode(minisign_sign(signer, package))}}}}}};
+    server.set_manifest(manifest.dump());
+  }
+  WindowRun run() {
+    return run_window(program, update_script,
+                      {{"BEXLOR_TEST_UPDATE_URL", server.manifest_url()}, {"BEXLOR_TEST_UPDATE_KEY", keys.public_key_base64}},
+                      home.path());
+  }
+};
+
+const std::string new_version = "#!/bin/sh\necho \"TEST running 0.8.0 generation $BEXLOR_TEST_GENERATION\"\n";
+
+}  // namespace
+
+TEST(WindowUpdate, AGoodPackageInstallsAndTheProgramRestartsAsTheNewVersion) {
+  UpdateRun u;
+  u.offer(new_version, u.keys);
+  u.server.set_package(new_version);
+  auto run = u.run();
+  ASSERT_EQ(run.status, 0) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("offered 0.8.0 over 0.7.7")) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("finished " + std::to_string(new_version.size()) + " of " +
+                               std::to_string(new_version.size())))
+      << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("installed")) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("running 0.8.0 generation 1")) << diagnostics(run);
+  EXPECT_EQ(read_file(u.program), new_version);
+  struct stat st {};
+  ::stat(u.program.c_str(), &st);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+}
+
+TEST(WindowUpdate, ABadOrWrongKeySignatureIsRefusedAndNothingReplaced) {
+  UpdateRun u;
+  auto other = make_minisign_keys();
+  struct Case {
+    const MinisignKeys& signer;
+    std::string served;
+    std::string error;
+  } cases[] = {
+      {other, new_version, "signed with key " + other.key_id_hex},
+      {u.keys, new_version + "echo tampered\n", "doesn't match the downloaded file"},
+  };
+  for (const auto& c : cases) {
+    u.offer(new_version, c.signer);
+    u.server.set_package(c.served);
+    auto run = u.run();
+    ASSERT_EQ(run.status, 0) << diagnostics(run);
+    bool refused = false;
+    for (const auto& line : run.printed)
+      refused |= line.starts_with("install failed: ") && line.find(c.error) != std::string::npos;
+    EXPECT_TRUE(refused) << diagnostics(run);
+    EXPECT_FALSE(run.printed_line("installed"));
+    EXPECT_TRUE(read_file(u.program) == u.original) << "the program file was replaced";
+  }
+}
