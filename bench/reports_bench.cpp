@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "gifi/report.hpp"
 #include "reports/general_ledger.hpp"
 #include "reports/statements.hpp"
 #include "reports/trial_balance.hpp"
+#include "t2125/statement.hpp"
 
 namespace {
 
@@ -212,6 +214,19 @@ void BM_GeneralLedgerLinesOnly(benchmark::State& state) {
             books().ledger_account, year_start, year_end);
 }
 
+// The tax schedules have no single-query floor; shown for their cost over one year.
+void BM_GifiReport(benchmark::State& state) {
+  auto& conn = books().conn;
+  for (auto _ : state) benchmark::DoNotOptimize(must(gifi::build(conn, year_start, year_end)));
+  record_memory(state);
+}
+
+void BM_T2125Report(benchmark::State& state) {
+  auto& conn = books().conn;
+  for (auto _ : state) benchmark::DoNotOptimize(must(t2125::build(conn, year_start, year_end)));
+  record_memory(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond);
@@ -223,3 +238,5 @@ BENCHMARK(BM_ProfitAndLossFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralLedgerOneAccount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralLedgerFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralLedgerLinesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifiReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_T2125Report)->Unit(benchmark::kMillisecond);

@@ -20,8 +20,8 @@ set(BEXLOR_GENERATED ${CMAKE_BINARY_DIR}/generated)
 add_custom_command(
   OUTPUT ${BEXLOR_GENERATED}/assets.stamp
   BYPRODUCTS ${BEXLOR_GENERATED}/asset_data.cpp
-  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/build_pages.sh
-  COMMAND bexlor-assetgen ${CMAKE_SOURCE_DIR}/pages/build ${BEXLOR_GENERATED}/asset_data.cpp
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/build_pages.sh $<TARGET_FILE:bexlor-assetgen>
+          ${BEXLOR_GENERATED}/asset_data.cpp
   COMMAND ${CMAKE_COMMAND} -E touch ${BEXLOR_GENERATED}/assets.stamp
   DEPENDS ${BEXLOR_PAGES_INPUTS} bexlor-assetgen
   COMMENT "Building the pages and the embedded asset table"

@@ -2,6 +2,7 @@
 // The command bodies of every area, as the command table binds them.
 #include "commands/company_bodies.hpp"
 #include "commands/dispatch.hpp"
+#include "commands/gst_hst_bodies.hpp"
 #include "commands/ledger_bodies.hpp"
 #include "commands/reconcile_bodies.hpp"
 #include "commands/recurring_bodies.hpp"

@@ -67,21 +67,21 @@ const Command ledger_commands[] = {
 
 const Command report_commands[] = {
     {"balance_sheet", balance_sheet},
-    {"file_gst_hst_return", unavailable},
+    {"file_gst_hst_return", file_gst_hst_return},
     {"general_ledger", general_ledger},
     {"gifi_report", gifi_report},
-    {"gst_hst_payments", unavailable},
-    {"gst_hst_periods", unavailable},
+    {"gst_hst_payments", gst_hst_payments},
+    {"gst_hst_periods", gst_hst_periods},
     {"profit_and_loss", profit_and_loss},
-    {"record_gst_hst_payment", unavailable},
+    {"record_gst_hst_payment", record_gst_hst_payment},
     {"save_csv", save_csv},
     {"set_account_gifi", set_account_gifi},
     {"set_account_t2125", set_account_t2125},
-    {"set_gst_hst_frequency", unavailable},
+    {"set_gst_hst_frequency", set_gst_hst_frequency},
     {"t2125_report", t2125_report},
     {"trial_balance", trial_balance},
-    {"void_gst_hst_payment", unavailable},
-    {"void_gst_hst_return", unavailable},
+    {"void_gst_hst_payment", void_gst_hst_payment},
+    {"void_gst_hst_return", void_gst_hst_return},
 };
 
 const Command sales_commands[] = {

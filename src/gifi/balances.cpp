@@ -29,21 +29,24 @@ Result<std::vector<Balance>> balances(db::Connection& conn, const std::vector<st
                                       std::string_view from, std::string_view to) {
   std::string placeholders;
   for (std::size_t i = 0; i < types.size(); ++i) placeholders += (i ? ", ?" : "?") + std::to_string(i + 3);
+  // Grouping by the line's account before joining the accounts keeps the scan in date order.
   BEX_ASSIGN(auto stmt, conn.prepare(R"(
-    SELECT a.id, a.number, a.name, a.type, a.gifi_code, SUM(l.debit_cents - l.credit_cents) AS net
-    FROM journal_lines l
-    JOIN journal_entries e ON e.id = l.entry_id
-    JOIN accounts a ON a.id = l.account_id
-    WHERE e.date BETWEEN ?1 AND ?2 AND a.type IN ()" + placeholders + R"()
-    GROUP BY a.id
-    HAVING net <> 0
+    SELECT a.id, a.number, a.name, a.type, a.gifi_code, t.net
+    FROM (SELECT l.account_id, SUM(l.debit_cents - l.credit_cents) AS net
+          FROM journal_lines l
+          JOIN journal_entries e ON e.id = l.entry_id
+          JOIN accounts la ON la.id = l.account_id
+          WHERE e.date BETWEEN ?1 AND ?2 AND la.type IN ()" + placeholders + R"()
+          GROUP BY l.account_id) t
+    JOIN accounts a ON a.id = t.account_id
+    WHERE t.net <> 0
     ORDER BY a.number)"));
   BEX_TRY(stmt.bind(1, from));
   BEX_TRY(stmt.bind(2, to));
   for (std::size_t i = 0; i < types.size(); ++i) BEX_TRY(stmt.bind(static_cast<int>(i + 3), types[i]));
   std::vector<Balance> out;
   for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
+    BEX_ASSIGN(bool row, reports::step_row(stmt));
     if (!row) break;
     Balance balance{stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3), read_code(stmt.optional_text(4))};
     BEX_ASSIGN(balance.amount_cents, money::mul(normal_sign(balance.type), stmt.int64(5)));

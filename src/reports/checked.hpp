@@ -3,6 +3,7 @@
 // when the total is read, so a block can be summed without a check after every line.
 #include <cstdint>
 
+#include "db/sqlite.hpp"
 #include "money.hpp"
 
 namespace reports {
@@ -26,5 +27,13 @@ private:
   std::int64_t sum_ = 0;
   bool ok_ = true;
 };
+
+// Steps a report query. SQLite's SUM refuses to overflow with its own "integer overflow";
+// a report says it the way every other total does.
+inline Result<bool> step_row(db::Statement& stmt) {
+  auto row = stmt.step();
+  if (!row && row.error().message() == "integer overflow") return fail(money::too_large());
+  return row;
+}
 
 }  // namespace reports

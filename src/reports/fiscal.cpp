@@ -39,14 +39,14 @@ std::string fiscal_year_start(std::string_view date, std::uint32_t start_month) 
 
 Result<std::uint32_t> fiscal_year_start_month(db::Connection& conn) {
   BEX_ASSIGN(auto stmt, conn.query("SELECT fiscal_year_start_month FROM company_info WHERE id = 1"));
-  BEX_ASSIGN(bool row, stmt.step());
+  BEX_ASSIGN(bool row, step_row(stmt));
   if (!row) return 1u;
   return static_cast<std::uint32_t>(stmt.int64(0));
 }
 
 Result<std::string> day_before(db::Connection& conn, std::string_view date) {
   BEX_ASSIGN(auto stmt, conn.query("SELECT date(?1, '-1 day')", date));
-  BEX_ASSIGN(bool row, stmt.step());
+  BEX_ASSIGN(bool row, step_row(stmt));
   if (!row || stmt.is_null(0)) return fail(Error::database("Query returned no rows"));
   return stmt.text(0);
 }
@@ -68,7 +68,7 @@ Result<ReportSection> section(db::Connection& conn, std::string_view type, std::
   ReportSection out;
   Total total;
   for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
+    BEX_ASSIGN(bool row, step_row(stmt));
     if (!row) break;
     BEX_ASSIGN(auto amount, money::mul(sign, stmt.int64(3)));
     out.lines.push_back({stmt.int64(0), stmt.text(1), stmt.text(2), amount});
@@ -86,7 +86,7 @@ Result<std::int64_t> earnings(db::Connection& conn, std::string_view from, std::
     JOIN accounts a ON a.id = l.account_id
     WHERE a.type IN ('revenue', 'cost_of_sales', 'expense') AND e.date BETWEEN ?1 AND ?2)",
                                    from, to));
-  BEX_ASSIGN(bool row, stmt.step());
+  BEX_ASSIGN(bool row, step_row(stmt));
   if (!row) return 0;
   return stmt.int64(0);
 }
@@ -108,7 +108,7 @@ Result<std::vector<AccountTotal>> account_totals(db::Connection& conn, std::stri
                                    from, to, split));
   std::vector<AccountTotal> out;
   for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
+    BEX_ASSIGN(bool row, step_row(stmt));
     if (!row) break;
     out.push_back({stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3), stmt.optional_text(4), stmt.int64(5),
                    stmt.int64(6)});

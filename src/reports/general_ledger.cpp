@@ -19,7 +19,7 @@ Result<std::vector<AccountRow>> read_accounts(db::Connection& conn, std::optiona
                                    account_id));
   std::vector<AccountRow> out;
   for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
+    BEX_ASSIGN(bool row, step_row(stmt));
     if (!row) break;
     out.push_back({stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3)});
   }
@@ -62,7 +62,7 @@ Result<std::vector<LedgerAccount>> general_ledger(db::Connection& conn, std::str
     Total opening;
     in_range.clear();
     for (;;) {
-      BEX_ASSIGN(bool row, lines_stmt.step());
+      BEX_ASSIGN(bool row, step_row(lines_stmt));
       if (!row) break;
       std::string date = lines_stmt.text(1);
       std::int64_t debit = lines_stmt.int64(3), credit = lines_stmt.int64(4);

@@ -47,7 +47,7 @@ Result<std::int64_t> liabilities_through(db::Connection& conn, std::string_view 
     JOIN accounts a ON a.id = l.account_id
     WHERE a.type = 'liability' AND e.date <= ?1)",
                                    to));
-  BEX_ASSIGN(bool row, stmt.step());
+  BEX_ASSIGN(bool row, reports::step_row(stmt));
   return row ? stmt.int64(0) : 0;
 }
 
@@ -72,7 +72,7 @@ Result<std::vector<Balance>> balances(db::Connection& conn, std::string_view fro
                                    from, to));
   std::vector<Balance> out;
   for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
+    BEX_ASSIGN(bool row, reports::step_row(stmt));
     if (!row) break;
     Balance balance{{stmt.int64(0), stmt.text(1), stmt.text(2), 0}, stmt.text(3),
                     effective_line(stmt.optional_text(4), stmt.optional_text(5))};
@@ -110,7 +110,7 @@ Result<std::vector<GifiAccount>> equity_activity(db::Connection& conn, EquityKin
                                    from, to));
   std::vector<GifiAccount> out;
   for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
+    BEX_ASSIGN(bool row, reports::step_row(stmt));
     if (!row) break;
     GifiAccount account{stmt.int64(0), stmt.text(1), stmt.text(2), 0};
     BEX_ASSIGN(account.amount_cents, money::mul(sign, stmt.int64(3)));

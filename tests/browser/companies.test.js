@@ -162,6 +162,7 @@ test('backup reminder: the days text, Later, and backing up', () =>
     await createAndSkip(page, 'Acme');
     const status = (await host.invoke('get_backup_status')).ok;
     await scriptCommands(page, { get_backup_status: { ok: { ...status, due: true, daysSince: 12 } } });
+    await page.clock.install();
     await page.reload();
     const reminder = page.getByRole('alert').filter({ hasText: 'Time for a backup.' });
     await reminder.waitFor();
@@ -182,6 +183,10 @@ test('backup reminder: the days text, Later, and backing up', () =>
     const done = page.getByRole('status').filter({ hasText: 'Backed up to' });
     await done.waitFor();
     assert.equal(await done.textContent(), `Backed up to ${status.folder}.`);
+    await page.clock.fastForward(5000);
+    assert.equal(await done.count(), 1);
+    await page.clock.fastForward(1500);
+    await done.waitFor({ state: 'detached' });
   }));
 
 test('a failed backup shows its text in the reminder', () =>
@@ -209,7 +214,10 @@ test("the demo and an accountant's copy show their banners", () =>
     await host.invoke('close_company');
     const demo = { ...acme, name: 'Demo Store', file: 'demo.sqlite', demo: true, setupDone: true };
     const copy = { ...acme, setupDone: true, accountantCopy: { madeAt: '2026-03-09 14:00:00', ownEntries: 1, unsentEntries: 1 } };
+    let pressed = 'Cancel';
     const calls = await scriptCommands(page, {
+      'plugin:dialog|message': () => ({ ok: pressed }),
+      reset_demo: { ok: demo },
       open_demo: { ok: demo },
       open_company: { ok: copy },
       current_company: () => (calls.some((c) => c.cmd === 'open_company') ? { ok: copy } : undefined)
@@ -219,6 +227,23 @@ test("the demo and an accountant's copy show their banners", () =>
     await page.getByText('This is the demo company.').waitFor();
     assert.equal(calls.filter((c) => c.cmd === 'get_backup_status').length, 0);
     assert.equal(await page.locator('.demo-watermark').textContent(), 'DEMO');
+
+    // Resetting asks first; only "Yes" resets, and then Home is shown.
+    await page.getByRole('link', { name: 'Chart of Accounts' }).first().click();
+    await page.getByRole('button', { name: 'Reset demo' }).click();
+    await page.getByRole('button', { name: 'Reset demo' }).waitFor();
+    const ask = calls.find((c) => c.cmd === 'plugin:dialog|message');
+    assert.deepEqual(ask.args, {
+      message: 'Reset the demo? Everything you entered is removed and the sample data starts fresh.',
+      title: 'Bexlor Accounting',
+      kind: 'warning',
+      buttons: { OkCancelCustom: ['Yes', 'Cancel'] }
+    });
+    assert.equal(calls.filter((c) => c.cmd === 'reset_demo').length, 0);
+    pressed = 'Yes';
+    await page.getByRole('button', { name: 'Reset demo' }).click();
+    await page.getByText('What would you like to do?').waitFor();
+    assert.equal(calls.filter((c) => c.cmd === 'reset_demo').length, 1);
     await page.getByRole('button', { name: 'Set up your own company' }).click();
 
     await page.getByRole('button', { name: /Acme/ }).click();

@@ -193,3 +193,55 @@ TEST(ReportCommands, NeedAnOpenCompany) {
            {"set_account_t2125", {{"accountId", 1}, {"line", nullptr}}}})
     EXPECT_EQ(books.failure(name, args), "No company is open") << name;
 }
+
+TEST(Section, SignedBlockInTextOrderWithInactiveAccountsAndBothEnds) {
+  Company books;
+  auto big = books.new_account("10000", "Cash drawer", "asset");
+  auto cash = books.account("1010");
+  books.post("2026-01-01", "Float", {dr(big, 500), cr(books.account("4000"), 500)});
+  books.post("2026-01-31", "Deposit", {dr(cash, 300), cr(books.account("4000"), 300)});
+  books.post("2026-02-01", "Outside", {dr(cash, 7), cr(books.account("4000"), 7)});
+  ASSERT_TRUE(books.with_conn([&](db::Connection& conn) {
+    return conn.execute("UPDATE accounts SET is_active = 0 WHERE id = ?1", big);
+  }));
+  auto assets = books.with_conn([&](db::Connection& conn) {
+    return reports::section(conn, "asset", 1, "2026-01-01", "2026-01-31");
+  });
+  ASSERT_TRUE(assets);
+  ASSERT_EQ(assets->lines.size(), 2u);
+  EXPECT_EQ(assets->lines[0].number, "10000");  // before 1010 as text; inactive, still listed
+  EXPECT_EQ(assets->lines[1].amount_cents, 300);
+  EXPECT_EQ(assets->total_cents, 800);
+  auto revenue = books.with_conn([&](db::Connection& conn) {
+    return reports::section(conn, "revenue", -1, "2026-01-01", "2026-01-31");
+  });
+  ASSERT_TRUE(revenue);
+  EXPECT_EQ(revenue->total_cents, 800);
+  auto earned = books.with_conn([&](db::Connection& conn) { return reports::earnings(conn, "2026-01-02", "2026-02-01"); });
+  EXPECT_EQ(earned.value_or(-1), 307);
+}
+
+TEST(ReportTotals, RefuseToOverflow) {
+  Company books;
+  const std::int64_t huge = 5'000'000'000'000'000'000;  // two of these exceed 64 bits
+  auto second_cash = books.new_account("1020", "Second bank", "asset", std::string("1002"));
+  auto other_sales = books.new_account("4010", "Other sales", "revenue", std::string("8000"));
+  books.post("2026-01-10", "Big sale", {dr(books.account("1010"), huge), cr(books.account("4000"), huge)});
+  books.post("2026-01-11", "Big sale", {dr(second_cash, huge), cr(other_sales, huge)});
+  const std::string message = "Amounts are too large.";
+  EXPECT_EQ(books.failure("balance_sheet", {{"asOf", "2026-01-31"}}), message);
+  EXPECT_EQ(books.failure("trial_balance", {{"asOf", "2026-01-31"}}), message);
+  EXPECT_EQ(books.failure("profit_and_loss", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}), message);
+  EXPECT_EQ(books.failure("gifi_report", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}), message);
+  EXPECT_EQ(books.failure("t2125_report", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}), message);
+  // Each account on its own stays reportable.
+  EXPECT_EQ(books.failure("general_ledger", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}), "");
+
+  // One account whose own lines exceed 64 bits: the database's sum refuses, in the same words.
+  books.post("2026-02-10", "Bigger", {dr(books.account("1010"), huge), cr(books.account("3000"), huge)});
+  EXPECT_EQ(books.failure("profit_and_loss", {{"from", "2026-02-01"}, {"to", "2026-02-28"}}), "");
+  EXPECT_EQ(books.failure("general_ledger", {{"from", "2026-02-01"}, {"to", "2026-02-28"}}), message);
+  auto block = books.with_conn([&](db::Connection& conn) { return reports::section(conn, "asset", 1, "2026-01-01", "2026-02-28"); });
+  ASSERT_FALSE(block);
+  EXPECT_EQ(block.error().message(), message);
+}
