@@ -49,13 +49,13 @@ export async function makeBooks(host, { structure = null, startMonth = 1 } = {})
 }
 
 // A page at the window's size on the fixed day, with the clipboard allowed.
-export async function openPage(browser, host, route) {
+export async function openPage(browser, host, route, now = fixedNow) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, timezoneId: 'America/Toronto' });
   await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: host.url });
   const page = await context.newPage();
   page.setDefaultTimeout(8000);
   page.on('pageerror', (e) => console.error('page error:', e));
-  await page.clock.setFixedTime(fixedNow);
+  await page.clock.setFixedTime(now);
   await page.goto(`${host.url}${route}`);
   return page;
 }
