@@ -16,8 +16,11 @@ async function ok(host, cmd, args = {}) {
 
 export async function makeBooks(host, { structure = null, startMonth = 1 } = {}) {
   const created = await ok(host, 'create_company', { name: companyName, fiscalYearStartMonth: startMonth, modules: ['sales_tax'] });
-  await ok(host, 'open_company', { file: created.file });
-  if (structure) await ok(host, 'update_company_details', { details: { businessStructure: structure } });
+  const info = await ok(host, 'open_company', { file: created.file });
+  if (structure) {
+    const { name, fiscalYearStartMonth } = info;
+    await ok(host, 'update_company_details', { details: { name, fiscalYearStartMonth, businessStructure: structure } });
+  }
   await ok(host, 'finish_setup');
   const accounts = await ok(host, 'list_accounts');
   const id = Object.fromEntries(accounts.map((a) => [a.number, a.id]));
@@ -45,7 +48,7 @@ export async function makeBooks(host, { structure = null, startMonth = 1 } = {})
   await post('2026-03-05', 'Customer payment', [['1010', 565000, 0], ['1100', 0, 565000]]);
   await post('2026-04-12', 'Office supplies', [['6170', 20000, 0], ['2110', 2600, 0], ['2400', 0, 22600]]);
   await post('2026-05-31', 'Bank charges', [['6150', 1234, 0], ['1010', 0, 1234]]);
-  return id;
+  return { id, post };
 }
 
 // A page at the window's size on the fixed day, with the clipboard allowed.

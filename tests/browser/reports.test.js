@@ -13,7 +13,7 @@ let ids;
 before(async () => {
   browser = await launchBrowser();
   host = await startHost();
-  ids = await makeBooks(host);
+  ({ id: ids } = await makeBooks(host));
 });
 after(async () => {
   await host?.stop();
