@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { expectRedText, launchBrowser, screenshot, startHost } from './harness.js';
+import { expectRedText, launchBrowser, screenshot, scriptCommands, startHost } from './harness.js';
 import { artifactPath, expectFile, makeBooks, openPage, scriptSave, shellCalls } from './books.js';
 
 let browser;
@@ -257,3 +257,66 @@ test('the general ledger shows balances on the normal side and exports every lin
     await screenshot(page, 'report-general-ledger.png');
     assert.ok(existsSync(artifactPath('report-general-ledger.png')));
   }));
+
+test('books that do not balance are flagged on the balance sheet, the trial balance and the GIFI page', async () => {
+  const section = (cents) => ({ lines: [], totalCents: cents });
+  const page = await openPage(browser, host, '/');
+  try {
+    await scriptCommands(page, {
+      balance_sheet: {
+        ok: {
+          asOf: '2026-06-30',
+          fiscalYearStart: '2026-01-01',
+          assets: section(10000),
+          liabilities: section(0),
+          equity: section(0),
+          priorYearsEarningsCents: 0,
+          currentEarningsCents: -9000,
+          totalEquityCents: -9000,
+          totalLiabilitiesAndEquityCents: -9000
+        }
+      },
+      trial_balance: {
+        ok: { asOf: '2026-06-30', fiscalYearStart: '2026-01-01', lines: [], priorYearsEarningsCents: 0, totalDebitCents: 5, totalCreditCents: 0 }
+      },
+      gifi_report: {
+        ok: {
+          from: '2025-01-01',
+          to: '2025-12-31',
+          balanceSheet: [
+            { code: '2599', amountCents: 500, isTotal: true, accounts: [] },
+            { code: '3640', amountCents: 400, isTotal: true, accounts: [] }
+          ],
+          retainedEarnings: [],
+          incomeStatement: [
+            { code: '9999', amountCents: 0, isTotal: true, accounts: [] },
+            { code: '9123', amountCents: 70, isTotal: false, accounts: [{ accountId: 1, number: '6999', name: 'Odd', amountCents: 70 }] }
+          ],
+          unmapped: [],
+          ledgerNetIncomeCents: 300
+        }
+      }
+    });
+    await page.goto(`${host.url}/reports/balance-sheet`);
+    await page
+      .getByText("Assets don't equal liabilities plus equity (off by $190.00). Restore a recent backup or contact support.", { exact: true })
+      .waitFor();
+    assert.equal(await page.getByText('Net Loss, January 1, 2026 to date', { exact: true }).count(), 1);
+    await page.getByRole('link', { name: 'Trial Balance' }).click();
+    await page
+      .getByText("Debits and credits don't agree. The books may be damaged; restore a backup or contact support.", { exact: true })
+      .waitFor();
+    await page.getByRole('link', { name: 'GIFI (for the T2)' }).click();
+    await page
+      .getByText(
+        'Total assets and total liabilities and equity differ by $1.00. Net income (9999) differs from the books by ($3.00). ' +
+          'Inventory that changed other than through cost of sales, or an account coded to a total line, can cause this. ' +
+          'Check the codes in the Chart of Accounts.',
+        { exact: true }
+      )
+      .waitFor();
+    await page.getByText('Code not in the list', { exact: true }).waitFor();
+  } finally {
+    await page.context().close();
+  }
+});
