@@ -3,8 +3,8 @@
 #include <array>
 
 #include "db/connection.hpp"
-#include "gst_hst/sums.hpp"
 #include "money.hpp"
+#include "reports/checked.hpp"
 #include "reports/fiscal.hpp"
 
 namespace gst_hst {
@@ -59,7 +59,8 @@ Status set_frequency(db::Connection& conn, std::string_view word) {
 }
 
 Result<std::string> due_date(db::Connection& conn, std::string_view period_end, std::string_view frequency) {
-  const auto modifier = frequency == "annual" ? "+3 months" : "+1 months";
+  const Layout* layout = layout_of(frequency);
+  const std::string_view modifier = layout ? layout->due_modifier : "+1 months";
   BEX_ASSIGN(auto due, conn.query_optional_text("SELECT date(?1, '+1 day', ?2, '-1 day')", period_end, modifier));
   if (!due) return fail(db::Connection::no_rows());
   return *due;
@@ -72,9 +73,8 @@ Result<std::optional<FiledReturn>> filed_for(db::Connection& conn, std::string_v
     FROM gst_hst_returns r
     WHERE r.period_start = ?1 AND r.voided_at IS NULL)",
                                    start));
-  auto row = stmt.step();
-  if (!row) return fail(overflow_as_too_large(row.error()));
-  if (!*row) return std::optional<FiledReturn>();
+  BEX_ASSIGN(bool row, reports::step_row(stmt));
+  if (!row) return std::optional<FiledReturn>();
   FiledReturn out;
   out.id = stmt.int64(0);
   out.filed_date = stmt.text(1);

@@ -1,11 +1,7 @@
 #include "settings/settings.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <mutex>
@@ -13,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "files/replace_file.hpp"
 #include "settings/credential_store.hpp"
 
 namespace settings {
@@ -28,55 +25,10 @@ bool is_service(std::string_view service) {
 
 Error unknown_service(std::string_view service) { return Error::invalid("Unknown service: " + std::string(service)); }
 
-Error os_error(int code) { return Error::io(std::system_category().message(code)); }
 
 std::optional<std::string> non_empty(std::optional<std::string> text) {
   if (text && text->empty()) return std::nullopt;
   return text;
-}
-
-// Writes text under a fresh name beside target and renames it over target, so the file is
-// either the old one or the new one in full.
-Status replace_file(const std::filesystem::path& target, const std::string& text) {
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                        std::to_string(counter++) + ".tmp");
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return fail(os_error(errno));
-  }
-  if (fd < 0) return fail(os_error(EEXIST));
-
-  auto give_up = [&](int code) -> Status {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return fail(os_error(code));
-  };
-  // A file the user made private stays private.
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0) return give_up(errno);
-  for (std::size_t done = 0; done < text.size();) {
-    ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return give_up(errno);
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  if (::fsync(fd) != 0) return give_up(errno);
-  if (::close(fd) != 0) {
-    int code = errno;
-    ::unlink(temporary.c_str());
-    return fail(os_error(code));
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    int code = errno;
-    ::unlink(temporary.c_str());
-    return fail(os_error(code));
-  }
-  return {};
 }
 
 }  // namespace
@@ -166,7 +118,7 @@ Status Settings::save(const std::filesystem::path& data_dir) const {
   } catch (const nlohmann::json::exception& e) {
     return fail(Error::json(e.what()));
   }
-  BEX_TRY(replace_file(data_dir / file_name, text));
+  BEX_TRY(files::replace_file(data_dir / file_name, {text}));
   // A removed key leaves the store only once the file no longer holds a copy of it.
   for (const auto& name : to_forget) BEX_TRY(credentials().remove(name));
   return {};

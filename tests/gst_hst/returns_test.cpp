@@ -51,6 +51,19 @@ TEST(GstHstFigures, LinesOfEachPeriodFromTheTaxAccountsAndRevenue) {
   for (const auto& c : cases) expect_figures(gst_hst::figures(books.conn, c.start, c.end), c.want, c.start);
 }
 
+TEST(GstHstFigures, SumsPastSixtyFourBitsAreRefused) {
+  Books books;
+  books.post("2025-01-10", {dr(books.cash, INT64_MAX), cr(books.collected, INT64_MAX)});
+  books.post("2025-01-11", {dr(books.cash, 1), cr(books.collected, 1)});
+  EXPECT_EQ(failure(gst_hst::figures(books.conn, "2025-01-01", "2025-03-31")), "Amounts are too large.");
+  EXPECT_EQ(failure(gst_hst::file(books.conn, quarter(1))), "Amounts are too large.");
+  EXPECT_EQ(books.count("SELECT COUNT(*) FROM gst_hst_returns"), 0);
+  // Revenue on line 101 likewise.
+  books.post("2025-04-10", {dr(books.cash, INT64_MAX), cr(books.sales, INT64_MAX)});
+  books.post("2025-04-11", {dr(books.cash, 1), cr(books.sales, 1)});
+  EXPECT_EQ(failure(gst_hst::figures(books.conn, "2025-04-01", "2025-06-30")), "Amounts are too large.");
+}
+
 TEST(GstHstFigures, StarterCodesGiveOneCollectedAndOnePaidAccount) {
   Books books;
   auto accounts = gst_hst::tax_accounts(books.conn);
