@@ -70,7 +70,7 @@ int run(int argc, char** argv, const RunHooks& hooks) {
                  job.result ? job.result->error().message().c_str() : "the configuration thread ended early");
     return 101;
   }
-  const shell::AppConfig config = std::move(**job.result);
+  const shell::AppConfig& config = *new shell::AppConfig(std::move(**job.result));
 
   quiet_missing_session();
   GError* error = nullptr;
@@ -87,11 +87,13 @@ int run(int argc, char** argv, const RunHooks& hooks) {
                                  .public_key = config.updater.public_key,
                                  .current = config.version,
                                  .executable = executable};
-  platform::WindowServices services(config, std::move(updater), std::vector<std::string>(argv, argv + argc));
+  // The services and the window live until the process ends: a download or a dropped file
+  // being read on a thread of its own may still refer to them when the window closes.
+  auto* services = new platform::WindowServices(config, std::move(updater), std::vector<std::string>(argv, argv + argc));
   std::optional<std::filesystem::path> data_dir;
   if (auto dir = AppPaths::from_environment().data_dir()) data_dir = *dir;
-  platform::AppWindow window({config, dispatcher, services, data_dir, hooks});
-  if (auto opened = window.open(); !opened) {
+  auto* window = new platform::AppWindow({config, dispatcher, *services, data_dir, hooks});
+  if (auto opened = window->open(); !opened) {
     std::fprintf(stderr, "Failed to setup app: %s\n", opened.error().message().c_str());
     return 101;
   }

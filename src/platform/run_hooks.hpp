@@ -15,7 +15,9 @@ struct RunHooks {
   // Run in the page after every finished load.
   std::string page_script;
   // Registers the "bexlorTest" message handler: {"print": text} writes "TEST text" to
-  // standard output, {"screenshot": path} saves the window's pixels as PNG, {"quit": status}.
+  // standard output, {"screenshot": path} saves the window's pixels as PNG, {"drop": {"paths",
+  // "x", "y"}} hands files over as a drop there would, {"resize": {"width", "height"}} asks the
+  // window for that size, {"quit": status}.
   bool test_channel = false;
 };
 

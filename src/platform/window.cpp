@@ -102,6 +102,11 @@ Status AppWindow::open() {
   if (!webkit_user_content_manager_register_script_message_handler(content_, std::string(shell::bridge_handler_name).c_str()))
     return fail(Error::shell("the page bridge could not be registered"));
   g_signal_connect(content_, "script-message-received::bexlor", G_CALLBACK(on_message), this);
+  std::string receiver(shell::drop_receiver_script());
+  WebKitUserScript* drop_receiver = webkit_user_script_new(receiver.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, drop_receiver);
+  webkit_user_script_unref(drop_receiver);
   if (setup_.hooks.test_channel) {
     webkit_user_content_manager_register_script_message_handler(content_, "bexlorTest");
     g_signal_connect(content_, "script-message-received::bexlorTest", G_CALLBACK(on_test_message), this);
@@ -190,13 +195,10 @@ void AppWindow::on_message(WebKitUserContentManager*, WebKitJavascriptResult* re
 }
 
 void AppWindow::handle_call(const std::string& text) {
-  auto parsed = shell::parse_bridge_message(text);
+  std::int64_t message_id = 0;
+  auto parsed = shell::parse_bridge_message(text, &message_id);
   if (!parsed) return;
-  if (!*parsed) {
-    std::int64_t id = 0;
-    shell::parse_bridge_message(text, &id);
-    return reply(id, false, parsed->error().to_json());
-  }
+  if (!*parsed) return reply(message_id, false, parsed->error().to_json());
   shell::BridgeCall call = std::move(**parsed);
   std::int64_t id = call.id;
   if (!shell::is_plugin_call(call.cmd)) {
@@ -317,6 +319,16 @@ void AppWindow::on_test_message(WebKitUserContentManager*, WebKitJavascriptResul
     std::printf("TEST screenshot %s %dx%d\n", saved ? "saved" : "failed", width, height);
     std::fflush(stdout);
   }
+  // The hand-over of a drop, from the files on: what follows GTK's drop signals.
+  if (message.contains("drop") && message["drop"].is_object()) {
+    const Json& drop = message["drop"];
+    self->drag_paths_.clear();
+    for (const auto& p : drop.value("paths", Json::array())) self->drag_paths_.emplace_back(p.get<std::string>());
+    self->drop_point_ = {drop.value("x", 0.0), drop.value("y", 0.0)};
+    self->hand_over_drop();
+  }
+  if (message.contains("resize") && message["resize"].is_object())
+    gtk_window_resize(GTK_WINDOW(self->window_), message["resize"].value("width", 1), message["resize"].value("height", 1));
   if (message.contains("quit")) {
     int status = message["quit"].is_number_integer() ? message["quit"].get<int>() : 0;
     std::fflush(stdout);

@@ -107,6 +107,38 @@ Json dropped_files_payload(const std::vector<std::filesystem::path>& paths, doub
   return {{"x", x}, {"y", y}, {"files", std::move(files)}};
 }
 
+std::string_view drop_receiver_script() {
+  return R"JS((() => {
+  if (window.__bexlorDrop) return;
+  const toFile = (f) => {
+    const text = atob(f.base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return new File([bytes], f.name, {type: f.type});
+  };
+  // The web view's own drop of files comes without them; the shell's follows with them.
+  window.addEventListener('drop', (e) => {
+    const dt = e.dataTransfer;
+    if (e.isTrusted && dt && dt.files.length === 0 && Array.from(dt.types).includes('Files')) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+    }
+  }, true);
+  window.__bexlorDrop = (payload) => {
+    const dt = new DataTransfer();
+    const problems = [];
+    for (const f of payload.files) {
+      if (f.error) problems.push(f.error);
+      else dt.items.add(toFile(f));
+    }
+    const target = document.elementFromPoint(payload.x, payload.y) || document.body;
+    const at = {bubbles: true, cancelable: true, composed: true, clientX: payload.x, clientY: payload.y, dataTransfer: dt};
+    target.dispatchEvent(new DragEvent('drop', at));
+    if (problems.length) window.dispatchEvent(new CustomEvent('bexlor-drop-problem', {detail: problems}));
+  };
+})();)JS";
+}
+
 std::string drop_script(const Json& payload) {
   return "window.__bexlorDrop && window.__bexlorDrop(" +
          payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";

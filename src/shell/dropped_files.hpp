@@ -1,8 +1,10 @@
 #pragma once
 // Files dropped on the window, handed to the page through the bridge: the web view's own
-// drop event carries no files, so the shell reads them and the page rebuilds them as File
-// objects at the drop point:
+// drop event carries no files, so the shell reads them and calls
 //   window.__bexlorDrop({"x": X, "y": Y, "files": [{"name", "type", "size", "base64"} | {"name", "error"}]})
+// which the receiver script (put into every page) turns into an ordinary "drop" event at
+// that point, its dataTransfer holding the files. Files that couldn't be read are left out
+// and named in a "bexlor-drop-problem" event on window (detail: the texts).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,5 +27,8 @@ Json dropped_files_payload(const std::vector<std::filesystem::path>& paths, doub
                            std::uintmax_t max_bytes = max_dropped_file_bytes);
 
 std::string drop_script(const Json& payload);
+
+// The page-side receiver of drop_script, run before the page's own scripts.
+std::string_view drop_receiver_script();
 
 }  // namespace shell

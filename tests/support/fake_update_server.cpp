@@ -8,6 +8,7 @@ namespace testing_support {
 FakeUpdateServer::FakeUpdateServer() {
   server_.Get("/latest.json", [this](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(mutex_);
+    ++manifest_requests_;
     res.status = manifest_status_;
     if (!manifest_.empty()) res.set_content(manifest_, "application/json");
   });
@@ -46,6 +47,11 @@ void FakeUpdateServer::set_package(std::string bytes, bool chunked) {
   std::lock_guard lock(mutex_);
   package_ = std::move(bytes);
   chunked_ = chunked;
+}
+
+int FakeUpdateServer::manifest_requests() const {
+  std::lock_guard lock(mutex_);
+  return manifest_requests_;
 }
 
 int FakeUpdateServer::package_requests() const {

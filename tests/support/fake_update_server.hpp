@@ -21,6 +21,7 @@ public:
   // chunked: sent without a length, in pieces.
   void set_package(std::string bytes, bool chunked = false);
   int package_requests() const;
+  int manifest_requests() const;
 
 private:
   mutable std::mutex mutex_;
@@ -29,6 +30,7 @@ private:
   std::string package_;
   bool chunked_ = false;
   int package_requests_ = 0;
+  int manifest_requests_ = 0;
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;

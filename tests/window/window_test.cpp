@@ -20,31 +20,64 @@ std::string diagnostics(const WindowRun& run) {
   return "status " + std::to_string(run.status) + "\nstdout:\n" + run.stdout_text + "\nstderr:\n" + run.stderr_text;
 }
 
+// Of a few screenshots taken a moment apart, the one showing the most (the pages may still
+// be drawing when the first is taken on a busy machine).
+double best_share(const std::filesystem::path& folder, const std::string& prefix) {
+  double best = 0;
+  for (int i = 0; i < 5; ++i)
+    best = std::max(best, non_background_share(folder / (prefix + std::to_string(i) + ".png")));
+  return best;
+}
+
 }  // namespace
 
 TEST(Window, OpensThePagesRenderedUnderXvfbWithoutGpuOrSessionBus) {
   TempDir home;
-  auto png = home / "window.png";
   auto run = run_window(window_exe, R"JS(
     await rendered();
     test('title ' + document.title);
     test('at ' + location.href);
     test('size ' + window.innerWidth + 'x' + window.innerHeight);
-    shot(')JS" + png.string() + R"JS(');
+    for (let i = 0; i < 5; i++) {
+      shot(')JS" + (home / "window-").string() + R"JS(' + i + '.png');
+      await sleep(400);
+    }
     quit(0);
   )JS", {}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("at bexlor://app/index.html")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("size 1280x800")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("screenshot saved 1280x800")) << diagnostics(run);
-  EXPECT_GT(non_background_share(png), 0.005) << "the window looks blank";
+  EXPECT_GT(best_share(home.path(), "window-"), 0.005) << "the window looks blank";
   // The web view keeps its storage under the application data folder.
   EXPECT_TRUE(std::filesystem::exists(home / ".local/share/ca.bexlor.accounting/webview"));
 }
 
+TEST(Window, CanBeEnlargedButNotMadeSmallerThan1000By640) {
+  TempDir home;
+  auto run = run_window(window_exe, R"JS(
+    const resize = async (width, height) => {
+      window.webkit.messageHandlers.bexlorTest.postMessage(JSON.stringify({resize: {width, height}}));
+      for (let i = 0; i < 100; i++) {
+        await sleep(50);
+        if (window.innerWidth !== resize.last) break;
+      }
+      await sleep(300);
+      resize.last = window.innerWidth;
+      test('asked ' + width + 'x' + height + ' got ' + window.innerWidth + 'x' + window.innerHeight);
+    };
+    resize.last = window.innerWidth;
+    await resize(600, 400);
+    await resize(1500, 950);
+    quit(0);
+  )JS", {}, home.path());
+  ASSERT_EQ(run.status, 0) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("asked 600x400 got 1000x640")) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("asked 1500x950 got 1500x950")) << diagnostics(run);
+}
+
 TEST(Window, ReloadingARouteAddressShowsThePageAgain) {
   TempDir home;
-  auto png = home / "reloaded.png";
   auto run = run_window(window_exe, R"JS(
     if (!sessionStorage.getItem('reloaded')) {
       sessionStorage.setItem('reloaded', '1');
@@ -54,13 +87,16 @@ TEST(Window, ReloadingARouteAddressShowsThePageAgain) {
     await rendered();
     test('reloaded at ' + location.pathname);
     test('has app ' + (document.body.innerText.trim().length > 0));
-    shot(')JS" + png.string() + R"JS(');
+    for (let i = 0; i < 5; i++) {
+      shot(')JS" + (home / "reloaded-").string() + R"JS(' + i + '.png');
+      await sleep(400);
+    }
     quit(0);
   )JS", {{"BEXLOR_TEST_START_PATH", "/sales/invoices/12"}}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("reloaded at /sales/invoices/12")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("has app true")) << diagnostics(run);
-  EXPECT_GT(non_background_share(png), 0.005);
+  EXPECT_GT(best_share(home.path(), "reloaded-"), 0.005) << "the window looks blank";
 }
 
 TEST(Window, ServesThePagesFilesByteForByteAndKeepsWebStorage) {
@@ -205,4 +241,66 @@ TEST(WindowUpdate, ABadOrWrongKeySignatureIsRefusedAndNothingReplaced) {
     EXPECT_FALSE(run.printed_line("installed"));
     EXPECT_TRUE(read_file(u.program) == u.original) << "the program file was replaced";
   }
+}
+
+TEST(Window, DroppedFilesReachThePagesDropHandlerAsFiles) {
+  TempDir home;
+  std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n%%EOF\n";
+  write_file(home / "Invoice 7.pdf", pdf);
+  Json drop = {{"paths", {(home / "Invoice 7.pdf").string(), (home / "gone.png").string()}}, {"x", 300}, {"y", 200}};
+  auto run = run_window(window_exe, R"JS(
+    await rendered();
+    const zone = document.createElement('div');
+    zone.style = 'position:fixed;left:200px;top:100px;width:300px;height:300px;z-index:99999';
+    document.body.appendChild(zone);
+    const got = new Promise((resolve) => zone.addEventListener('drop', async (e) => {
+      e.preventDefault();
+      const files = [];
+      for (const f of e.dataTransfer.files) {
+        const bytes = new Uint8Array(await f.arrayBuffer());
+        files.push(f.name + ' ' + f.type + ' ' + f.size + ' ' + btoa(String.fromCharCode(...bytes)));
+      }
+      resolve(files);
+    }));
+    const problems = new Promise((resolve) => window.addEventListener('bexlor-drop-problem', (e) => resolve(e.detail)));
+    window.webkit.messageHandlers.bexlorTest.postMessage(JSON.stringify({drop: )JS" + drop.dump() + R"JS(}));
+    for (const f of await got) test('dropped ' + f);
+    test('problems ' + JSON.stringify(await problems));
+    quit(0);
+  )JS", {}, home.path());
+  ASSERT_EQ(run.status, 0) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("dropped Invoice 7.pdf application/pdf " + std::to_string(pdf.size()) + " " +
+                               shell::base64_encode(pdf)))
+      << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("problems [\"Couldn't find the dropped file gone.png.\"]")) << diagnostics(run);
+}
+
+TEST(Window, StaysOnItsOwnPagesAndLoadsNothingRemote) {
+  TempDir home;
+  FakeUpdateServer server;
+  server.set_manifest(R"({"version": "9.9.9"})");
+  auto run = run_window(window_exe, R"JS(
+    await rendered();
+    for (const away of ['file:///etc/hostname', 'data:text/html,<p>x</p>', ')JS" + server.manifest_url() + R"JS(']) {
+      location.href = away;
+      await sleep(400);
+      test('after ' + away.slice(0, 4) + ' at ' + location.href);
+    }
+    try {
+      await fetch(')JS" + server.manifest_url() + R"JS(');
+      test('fetched remote');
+    } catch (e) {
+      test('remote fetch refused');
+    }
+    const frame = document.createElement('iframe');
+    frame.src = ')JS" + server.manifest_url() + R"JS(';
+    document.body.appendChild(frame);
+    await sleep(500);
+    quit(0);
+  )JS", {}, home.path());
+  ASSERT_EQ(run.status, 0) << diagnostics(run);
+  for (const char* line : {"after file at bexlor://app/index.html", "after data at bexlor://app/index.html",
+                           "after http at bexlor://app/index.html", "remote fetch refused"})
+    EXPECT_TRUE(run.printed_line(line)) << line << "\n" << diagnostics(run);
+  EXPECT_EQ(server.manifest_requests(), 0);
 }
