@@ -27,7 +27,10 @@ async function withPage(route, fn, now) {
 }
 
 const rowOf = (page, text) => page.locator('tr').filter({ hasText: text }).first();
-const cells = async (row) => (await row.locator('td').allInnerTexts()).map((t) => t.trim());
+async function cells(row) {
+  await row.waitFor();
+  return (await row.locator('td').allInnerTexts()).map((t) => t.trim());
+}
 
 test('an annual filer records and voids an instalment; a quarterly filer sees four periods', () =>
   withPage('/gst-hst', async (page) => {
@@ -127,8 +130,8 @@ test('a quarter is filed and paid from the return page; undo is refused while pa
     await expectRedText(page, 'A payment or refund is recorded for this return. Void it first.');
 
     await page.getByRole('link', { name: '← GST/HST Returns' }).click();
-    assert.deepEqual((await cells(rowOf(page, 'January 1, 2026 – March 31, 2026'))).slice(2), ['$455.00', 'Filed']);
     await page.getByText('Payment for the period ending March 31, 2026 · 4471', { exact: true }).waitFor();
+    assert.deepEqual((await cells(rowOf(page, 'January 1, 2026 – March 31, 2026'))).slice(2), ['$455.00', 'Filed']);
     await screenshot(page, 'gst-hst-overview.png');
   }));
 

@@ -21,7 +21,10 @@ async function withBooks(options, route, fn) {
 }
 
 const rowOf = (page, code) => page.locator('.rpt-table tr').filter({ has: page.locator('td.code', { hasText: code }) }).first();
-const cells = async (row) => (await row.locator('td').allInnerTexts()).map((t) => t.trim().split('\n')[0]);
+async function cells(row) {
+  await row.waitFor();
+  return (await row.locator('td').allInnerTexts()).map((t) => t.trim().split('\n')[0]);
+}
 
 async function exportTo(host, page, chosen) {
   await scriptSave(host, chosen);
