@@ -67,7 +67,9 @@ test('the balance sheet shows the books at a date, links into the ledger, export
     await page.emulateMedia({ media: 'print' });
     assert.equal(await page.getByRole('button', { name: 'Export to Excel' }).isVisible(), false);
     assert.equal(await page.getByRole('navigation', { name: 'Main' }).isVisible(), false);
+    await screenshot(page, 'report-balance-sheet-print.png');
     await page.pdf({ path: artifactPath('report-balance-sheet.pdf'), format: 'Letter', printBackground: true });
+    assert.equal(readFileSync(artifactPath('report-balance-sheet.pdf')).subarray(0, 5).toString(), '%PDF-');
     await page.emulateMedia({ media: 'screen' });
 
     const chosen = path.join(host.home, 'Balance sheet 2026-06-30');
