@@ -7,10 +7,11 @@ import { makeBooks, openPage } from './books.js';
 
 let browser;
 let host;
+let post;
 before(async () => {
   browser = await launchBrowser();
   host = await startHost();
-  await makeBooks(host);
+  ({ post } = await makeBooks(host));
 });
 after(async () => {
   await host?.stop();
@@ -133,6 +134,24 @@ test('a quarter is filed and paid from the return page; undo is refused while pa
     await page.getByText('Payment for the period ending March 31, 2026 · 4471', { exact: true }).waitFor();
     assert.deepEqual((await cells(rowOf(page, 'January 1, 2026 – March 31, 2026'))).slice(2), ['$455.00', 'Filed']);
     await screenshot(page, 'gst-hst-overview.png');
+
+    // a sale entered later in the filed quarter: the filed figures stay, the return warns
+    await post('2026-03-15', 'Late sale', [['1010', 113000, 0], ['4000', 0, 100000], ['2100', 0, 13000]]);
+    await page.reload();
+    await page.getByText('Payment for the period ending March 31, 2026 · 4471', { exact: true }).waitFor();
+    assert.deepEqual((await cells(rowOf(page, 'January 1, 2026 – March 31, 2026'))).slice(2), ['$455.00', 'Filed']);
+    await page.getByRole('link', { name: 'January 1, 2026 – March 31, 2026' }).click();
+    await page
+      .getByText(
+        'Entries in this period have changed since it was filed: the books now show $780.00 collected and $195.00 in ITCs. ' +
+          'Report the difference on your next return, or undo filing this one and file it again.',
+        { exact: true }
+      )
+      .waitFor();
+    assert.deepEqual((await cells(rowOf(page.locator('.rpt-sheet'), '103'))).slice(1), [
+      'GST/HST collected or collectible',
+      '$650.00'
+    ]);
   }));
 
 test('the quarter that ends today offers no filing; the next day it files as a refund', async () => {
