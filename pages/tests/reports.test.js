@@ -80,6 +80,10 @@ test('the GIFI table has its 83 codes, totals first, and offers the codes of a t
   assert.equal(gifiDescription('2599'), 'Total assets');
   assert.equal(gifiDescription('9999'), 'Net income/loss after taxes and extraordinary items');
   assert.equal(gifiDescription('1234'), '');
+  // codes an account may carry beyond the offered ones still read by their names
+  assert.equal(gifiDescription('1918'), 'Leasehold improvements');
+  assert.equal(gifiDescription('8360'), 'Trades and sub-contracts');
+  assert.equal(gifiDescription('9995'), 'Deferred income tax provision');
   const equity = gifiCodesFor('equity').map((c) => c.code);
   assert.deepEqual(equity, ['3500', '3520', '3540', '3600', '3700']);
   assert.equal(gifiCodesFor('cost_of_sales').at(-1).code, '8500');

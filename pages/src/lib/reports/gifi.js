@@ -1,6 +1,7 @@
-// GIFI codes with the CRA's descriptions, the totals the schedules compute, the codes an
-// account of each type may take, and the report command.
+// GIFI codes with the CRA's descriptions: the ones offered for an account, the totals the
+// schedules compute and, for lookups only, the further codes an account may carry.
 import { invoke } from '../bridge.js';
+import { moreGifiDescriptions } from './gifi_more.js';
 
 export const gifiDescriptions = {
   1000: 'Cash and deposits',
@@ -121,7 +122,7 @@ export const gifiRanges = {
 
 export function gifiDescription(code) {
   const n = Number(code);
-  return gifiTotals[n] ?? gifiDescriptions[n] ?? '';
+  return gifiTotals[n] ?? gifiDescriptions[n] ?? moreGifiDescriptions[n] ?? '';
 }
 
 // [{ code, description }] in code order, for an account type's choice of code.
