@@ -45,7 +45,12 @@ test('an annual filer records and voids an instalment; a quarterly filer sees fo
       'Period not over'
     ]);
     await page.getByText('None recorded for this year.', { exact: true }).waitFor();
-    await page.getByRole('link', { name: 'Company' }).waitFor();
+    assert.equal(
+      await page.locator('.gst-intro').first().innerText(),
+      "Each return's figures come from your books. File the return with the CRA (My Business Account or GST/HST NETFILE) " +
+        'using these figures, then mark it filed here and record the payment or refund. Add your GST/HST number under Company.'
+    );
+    assert.equal(await page.getByRole('link', { name: 'Company', exact: true }).getAttribute('href'), '/settings');
 
     await page.getByRole('button', { name: 'Record an instalment' }).click();
     assert.equal(await page.getByRole('button', { name: 'Record an instalment' }).count(), 0);
