@@ -126,6 +126,13 @@ test('the balance sheet reloads on a new date, refuses an empty one and keeps qu
     assert.equal(await page.getByText('Saved to', { exact: false }).count(), 0);
     assert.equal(await page.locator('.rpt-error').count(), 0);
 
+    const missing = path.join(host.home, 'no such folder', 'sheet.csv');
+    const refusal = (await host.invoke('save_csv', { path: missing, contents: '' })).err;
+    assert.equal(typeof refusal, 'string');
+    await scriptSave(host, missing);
+    await page.getByRole('button', { name: 'Export to Excel' }).click();
+    await expectRedText(page, refusal);
+
     await page.getByLabel('As of').fill('');
     await expectRedText(page, 'Enter a valid date (YYYY-MM-DD).');
     assert.equal(await page.locator('.rpt-sheet').count(), 0);
