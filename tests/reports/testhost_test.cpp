@@ -1,82 +1,17 @@
 // The fixture books built and reported on through the built test host, as the pages do it.
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 
 #include "json.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
 // bexlor-testhost sits in the build folder, one level above this test program.
-std::filesystem::path host_program() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bexlor-testhost";
-}
-
-class Host {
-public:
-  explicit Host(const std::filesystem::path& home) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    std::string program = host_program().string();
-    std::vector<std::string> env{"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(), "PATH=/usr/bin:/bin"};
-    std::vector<char*> argv{program.data(), nullptr}, envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string line;
-    pollfd ready{out[0], POLLIN, 0};
-    while (pid_ > 0 && ::poll(&ready, 1, 20000) > 0) {
-      char c;
-      if (::read(out[0], &c, 1) != 1 || c == '\n') break;
-      line += c;
-    }
-    ::close(out[0]);
-    if (auto at = line.rfind(':'); line.starts_with("listening on http://127.0.0.1:")) port_ = std::stoi(line.substr(at + 1));
-  }
-  ~Host() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  int port() const { return port_; }
-
-  // The command's result; a failure fails the test and answers null.
-  Json call(const std::string& cmd, const Json& args) const {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(20, 0);
-    auto res = client.Post("/__invoke", Json{{"cmd", cmd}, {"args", args}}.dump(), "application/json");
-    if (!res) {
-      ADD_FAILURE() << cmd << ": no answer";
-      return nullptr;
-    }
-    Json answer = Json::parse(res->body);
-    if (!answer.contains("ok")) {
-      ADD_FAILURE() << cmd << ": " << answer;
-      return nullptr;
-    }
-    return answer["ok"];
-  }
-
-private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
+using Host = testing_support::TestHost;
 
 Json line(std::int64_t account, std::int64_t debit, std::int64_t credit) {
   return {{"accountId", account}, {"debitCents", debit}, {"creditCents", credit}};
@@ -85,21 +20,20 @@ Json line(std::int64_t account, std::int64_t debit, std::int64_t credit) {
 }  // namespace
 
 TEST(ReportsThroughTheTestHost, FixtureBooksGiveTheHandWorkedFigures) {
-  if (!std::filesystem::exists(host_program())) GTEST_SKIP() << "bexlor-testhost is not built";
   testing_support::TempDir home;
   Host host(home.path());
   ASSERT_GT(host.port(), 0);
 
-  Json made = host.call("create_company", {{"name", "Host Fixture"}, {"fiscalYearStartMonth", 4}, {"modules", Json::array()}});
+  Json made = host.ok("create_company", {{"name", "Host Fixture"}, {"fiscalYearStartMonth", 4}, {"modules", Json::array()}});
   ASSERT_TRUE(made.is_object());
-  ASSERT_TRUE(host.call("open_company", {{"file", made["file"]}}).is_object());
-  host.call("create_account", {{"account", {{"number", "1400"}, {"name", "Employee Advance"}, {"type", "asset"}, {"gifiCode", nullptr}}}});
-  host.call("create_account", {{"account", {{"number", "4500"}, {"name", "Consulting Income"}, {"type", "revenue"}, {"gifiCode", nullptr}}}});
+  ASSERT_TRUE(host.ok("open_company", {{"file", made["file"]}}).is_object());
+  host.ok("create_account", {{"account", {{"number", "1400"}, {"name", "Employee Advance"}, {"type", "asset"}, {"gifiCode", nullptr}}}});
+  host.ok("create_account", {{"account", {{"number", "4500"}, {"name", "Consulting Income"}, {"type", "revenue"}, {"gifiCode", nullptr}}}});
   std::map<std::string, std::int64_t> id;
-  for (const auto& account : host.call("list_accounts", Json::object())) id[account["number"]] = account["id"];
+  for (const auto& account : host.ok("list_accounts", Json::object())) id[account["number"]] = account["id"];
 
   auto post = [&](const char* date, const char* memo, Json lines) {
-    return host.call("post_journal_entry", {{"entry", {{"date", date}, {"memo", memo}, {"lines", std::move(lines)}}}});
+    return host.ok("post_journal_entry", {{"entry", {{"date", date}, {"memo", memo}, {"lines", std::move(lines)}}}});
   };
   post("2024-04-01", "Opening balances", {line(id["1010"], 100000, 0), line(id["3900"], 0, 100000)});
   post("2024-06-01", "Owner investment", {line(id["1010"], 1000000, 0), line(id["3000"], 0, 1000000)});
@@ -112,7 +46,7 @@ TEST(ReportsThroughTheTestHost, FixtureBooksGiveTheHandWorkedFigures) {
   post("2025-07-01", "Supplier bill", {line(id["5000"], 40000, 0), line(id["2110"], 6000, 0), line(id["2000"], 0, 46000)});
   post("2025-07-31", "GST/HST return", {line(id["2100"], 15000, 0), line(id["2110"], 0, 6000), line(id["2120"], 0, 9000)});
   Json rent = post("2025-08-01", "Rent August", {line(id["6100"], 50000, 0), line(id["1010"], 0, 50000)});
-  host.call("void_journal_entry", {{"id", rent}});
+  host.ok("void_journal_entry", {{"id", rent}});
   post("2025-09-01", "Amortization", {line(id["6220"], 12000, 0), line(id["1510"], 0, 12000)});
   post("2025-10-01", "Owner draw", {line(id["3200"], 70000, 0), line(id["1010"], 0, 70000)});
   post("2025-11-01", "Employee advance", {line(id["1400"], 20000, 0), line(id["1010"], 0, 20000)});
@@ -121,28 +55,28 @@ TEST(ReportsThroughTheTestHost, FixtureBooksGiveTheHandWorkedFigures) {
   post("2026-04-05", "Cash sales", {line(id["1010"], 9900, 0), line(id["4000"], 0, 9900)});
 
   const Json year = {{"from", "2025-04-01"}, {"to", "2026-03-31"}};
-  Json sheet = host.call("balance_sheet", {{"asOf", "2026-03-31"}});
+  Json sheet = host.ok("balance_sheet", {{"asOf", "2026-03-31"}});
   EXPECT_EQ(sheet["assets"]["totalCents"], 1288399);
   EXPECT_EQ(sheet["priorYearsEarningsCents"], 150000);
   EXPECT_EQ(sheet["currentEarningsCents"], 53399);
   EXPECT_EQ(sheet["totalLiabilitiesAndEquityCents"], 1288399);
 
-  Json pl = host.call("profit_and_loss", year);
+  Json pl = host.ok("profit_and_loss", year);
   EXPECT_EQ(pl["grossProfitCents"], 80000);
   EXPECT_EQ(pl["netIncomeCents"], 53399);
 
-  Json tb = host.call("trial_balance", {{"asOf", "2026-03-31"}});
+  Json tb = host.ok("trial_balance", {{"asOf", "2026-03-31"}});
   EXPECT_EQ(tb["lines"].size(), 18u);
   EXPECT_EQ(tb["totalDebitCents"], 1442000);
   EXPECT_EQ(tb["totalCreditCents"], 1442000);
 
-  Json ledger = host.call("general_ledger", {{"from", "2025-04-01"}, {"to", "2025-08-31"}, {"accountId", id["1010"]}});
+  Json ledger = host.ok("general_ledger", {{"from", "2025-04-01"}, {"to", "2025-08-31"}, {"accountId", id["1010"]}});
   EXPECT_EQ(ledger[0]["openingCents"], 1220000);
   EXPECT_EQ(ledger[0]["lines"].size(), 4u);
   EXPECT_EQ(ledger[0]["lines"][3]["source"], "manual_void");
   EXPECT_EQ(ledger[0]["closingCents"], 1234899);
 
-  Json gifi = host.call("gifi_report", year);
+  Json gifi = host.ok("gifi_report", year);
   std::map<std::string, std::int64_t> gifi_lines;
   for (const auto& part : {"incomeStatement", "retainedEarnings", "balanceSheet"})
     for (const auto& l : gifi[part]) gifi_lines[l["code"]] = l["amountCents"];
@@ -153,7 +87,7 @@ TEST(ReportsThroughTheTestHost, FixtureBooksGiveTheHandWorkedFigures) {
   EXPECT_EQ(gifi_lines["3640"], 1288399);
   EXPECT_EQ(gifi["unmapped"].size(), 2u);
 
-  Json t2125 = host.call("t2125_report", year);
+  Json t2125 = host.ok("t2125_report", year);
   std::map<std::string, std::int64_t> t2125_lines;
   for (const auto& part : {"income", "costOfGoodsSold", "expenses", "equity"})
     for (const auto& l : t2125[part]) t2125_lines[l["code"]] = l["amountCents"];
@@ -165,6 +99,6 @@ TEST(ReportsThroughTheTestHost, FixtureBooksGiveTheHandWorkedFigures) {
   EXPECT_EQ(t2125["mealsSpentCents"], 10101);
 
   auto csv = home / "Trial balance.csv";
-  EXPECT_EQ(host.call("save_csv", {{"path", csv.string()}, {"contents", "a,b\r\n"}}), nullptr);
+  EXPECT_EQ(host.ok("save_csv", {{"path", csv.string()}, {"contents", "a,b\r\n"}}), nullptr);
   EXPECT_EQ(testing_support::read_file(csv), "\xEF\xBB\xBF" "a,b\r\n");
 }

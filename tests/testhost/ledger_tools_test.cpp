@@ -1,75 +1,13 @@
 // Recurring entries and reconciliation driven through the built test host, as the pages drive them.
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include "json.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
-// The built bexlor-testhost with a home of its own, on a port it picks; stopped when the object goes.
-class Host {
-public:
-  explicit Host(const std::filesystem::path& home) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe");
-    std::string program = BEXLOR_TESTHOST_PATH;
-    std::vector<std::string> env{"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
-                                 std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
-    std::vector<char*> argv{program.data(), nullptr}, envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string line;
-    pollfd ready{out[0], POLLIN, 0};
-    while (spawned == 0 && ::poll(&ready, 1, 20000) > 0) {
-      char c;
-      if (::read(out[0], &c, 1) != 1 || c == '\n') break;
-      line += c;
-    }
-    ::close(out[0]);
-    if (line.starts_with("listening on http://127.0.0.1:")) port_ = std::stoi(line.substr(line.rfind(':') + 1));
-  }
-  ~Host() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  int port() const { return port_; }
-
-  // {"ok": value} or {"err": message}, parsed.
-  Json invoke(const std::string& cmd, const Json& args) const {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(10, 0);
-    auto res = client.Post("/__invoke", Json{{"cmd", cmd}, {"args", args}}.dump(), "application/json");
-    return res ? Json::parse(res->body) : Json("no answer");
-  }
-  Json ok(const std::string& cmd, const Json& args) const {
-    auto answer = invoke(cmd, args);
-    EXPECT_TRUE(answer.contains("ok")) << cmd << ": " << answer.dump();
-    return answer.contains("ok") ? answer["ok"] : Json();
-  }
-
-private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
+using Host = testing_support::TestHost;
 
 Json err(const std::string& message) { return Json{{"err", message}}; }
 
