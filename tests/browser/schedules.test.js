@@ -124,6 +124,12 @@ test('the T2125 page uses calendar years, halves meals, explains the difference 
     await page.getByText('Only half of meals and entertainment can be claimed: $50.51 isn\'t.', { exact: true }).waitFor();
     await page.getByText('These accounts are left off the T2125 ($300.00).', { exact: false }).waitFor();
     await screenshot(page, 'report-t2125.png');
+    // printing opens every account list, and puts back the ones that were folded
+    assert.equal(await page.locator('details.rpt-details:not([open])').count(), 4);
+    await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+    assert.equal(await page.locator('details.rpt-details:not([open])').count(), 0);
+    await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+    assert.equal(await page.locator('details.rpt-details:not([open])').count(), 4);
 
     await page.getByRole('button', { name: 'Copy' }).click();
     const copied = await page.evaluate(() => navigator.clipboard.readText());
