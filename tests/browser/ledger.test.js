@@ -210,7 +210,7 @@ test('a monthly recurring entry is set up and posted from the Home due panel', (
     await fillLine(page, 1, '6100 · Rent', '1200');
     await fillLine(page, 2, '1010 · Chequing Account', '', '1200');
     await page.getByRole('button', { name: 'Save' }).click();
-    await page.getByRole('heading', { name: 'Recurring Entries' }).waitFor();
+    await page.getByRole('heading', { name: 'Recurring Entries', exact: true }).waitFor();
     assert.equal(calls.find((c) => c.cmd === 'create_recurring').args.input.startDate, localToday());
     const row = page.getByRole('row').filter({ hasText: 'Office rent' }).filter({ hasText: 'Every month' });
     await row.waitFor();
@@ -277,7 +277,7 @@ test('two due entries offer Post all; a refused post stays with its message', ()
     await page.getByLabel('Debit of line 1').fill('120');
     await page.getByLabel('Credit of line 2').fill('120');
     await page.getByRole('button', { name: 'Post entry' }).click();
-    await page.getByRole('heading', { name: 'Recurring Entries' }).waitFor();
+    await page.getByRole('heading', { name: 'Recurring Entries', exact: true }).waitFor();
     const posted = calls.find((c) => c.cmd === 'post_recurring');
     assert.equal(posted.args.entry.lines[0].debitCents, 12000);
     await page.getByRole('region', { name: 'Recurring entries due' }).getByRole('listitem').filter({ hasText: 'Loan payment' }).getByText('February 10, 2026').waitFor();
