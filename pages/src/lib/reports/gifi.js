@@ -125,6 +125,12 @@ export function gifiDescription(code) {
   return gifiTotals[n] ?? gifiDescriptions[n] ?? moreGifiDescriptions[n] ?? '';
 }
 
+// The description beside an account's own code: from the offered codes alone, so a total or
+// a further code reads as empty there.
+export function offeredGifiDescription(code) {
+  return code != null && Object.hasOwn(gifiDescriptions, code) ? gifiDescriptions[code] : '';
+}
+
 // [{ code, description }] in code order, for an account type's choice of code.
 export function gifiCodesFor(type) {
   const range = gifiRanges[type];
