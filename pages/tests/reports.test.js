@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { amountCell, blankWhenZero, csvText } from '../src/lib/reports/csv.js';
-import { gifiCodesFor, gifiDescription, gifiDescriptions } from '../src/lib/reports/gifi.js';
+import { gifiCodesFor, gifiDescription, gifiDescriptions, offeredGifiDescription } from '../src/lib/reports/gifi.js';
 import { shiftYear } from '../src/lib/reports/gsthst.js';
 import { asOfPresets, periodPresets } from '../src/lib/reports/presets.js';
 import { ledgerDescription, trialBalanceRows } from '../src/lib/reports/rows.js';
@@ -88,6 +88,9 @@ test('the GIFI table has its 83 codes, totals first, and offers the codes of a t
   assert.deepEqual(equity, ['3500', '3520', '3540', '3600', '3700']);
   assert.equal(gifiCodesFor('cost_of_sales').at(-1).code, '8500');
   assert.deepEqual(gifiCodesFor('nothing'), []);
+  // beside an account's own code: the offered codes only
+  assert.equal(offeredGifiDescription('1001'), 'Cash');
+  for (const code of ['2599', '1918', '1234', null, 'constructor']) assert.equal(offeredGifiDescription(code), '', String(code));
 });
 
 test('the T2125 lines of a type end in 0000, with the year-end adjustment named for cost of sales', () => {

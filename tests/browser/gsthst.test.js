@@ -99,6 +99,7 @@ test('a quarter is filed and paid from the return page; undo is refused while pa
       'That period no longer matches your filing frequency. Go back to GST/HST Returns and choose it again.'
     );
     assert.equal(await page.getByText('GST/HST return', { exact: true }).count(), 0);
+    assert.equal(await page.locator('main .help-button').getAttribute('href'), '/help/gst-hst-returns');
     await page.getByRole('link', { name: '← GST/HST Returns' }).click();
     await page.getByRole('link', { name: 'January 1, 2026 – March 31, 2026' }).click();
     await page.getByText('January 1, 2026 to March 31, 2026 · due April 30, 2026', { exact: true }).waitFor();

@@ -29,6 +29,17 @@ async function fillLine(page, n, account, debit, credit) {
   if (credit) await page.getByLabel(`Credit of line ${n}`).fill(credit);
 }
 
+// The suggestions an input offers: [value, text] of its datalist's options.
+const suggestions = (input) => input.evaluate((el) => [...(el.list?.options ?? [])].map((o) => [o.value, o.textContent]));
+
+// The code description beside a row's field: its text, tooltip and whether it is the lighter shade.
+const codeText = (row) =>
+  row.locator('.code-text').evaluate((el) => ({ text: el.textContent, title: el.title, follows: el.classList.contains('follows') }));
+
+// The screen's help button: its address and its text.
+const helpButton = (page) =>
+  page.locator('main .help-button').evaluate((el) => ({ href: el.getAttribute('href'), text: el.textContent.trim() }));
+
 const localToday = () => {
   const d = new Date();
   return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
@@ -39,6 +50,7 @@ test('a new user posts, changes and voids a manual journal entry', () =>
     const calls = await answerYes(page);
     await page.goto(`${host.url}/journal/new`);
     await page.getByRole('heading', { name: 'New Journal Entry' }).waitFor();
+    assert.deepEqual(await helpButton(page), { href: '/help/journal-entries', text: '? Help' });
     const post = page.getByRole('button', { name: 'Post entry' });
     assert.equal(await page.getByLabel('Memo').getAttribute('placeholder'), 'e.g. October rent');
 
@@ -167,6 +179,9 @@ test('the chart of accounts adds an account and switches accounts on and off', (
     await form.getByLabel('Number').fill('1050');
     await form.getByLabel('Name').fill('Stripe Clearing');
     await form.getByLabel('Type').selectOption({ label: 'Assets' });
+    const offered = await suggestions(form.getByLabel('GIFI'));
+    assert.deepEqual(offered[0], ['1000', 'Cash and deposits']);
+    assert.ok(offered.every(([code]) => code >= '1000' && code <= '2599'), JSON.stringify(offered));
     await form.getByLabel('GIFI').fill('2600');
     await form.getByRole('button', { name: 'Add account' }).click();
     await expectRedText(page, 'Asset accounts use GIFI codes 1000 to 2599.');
@@ -177,17 +192,24 @@ test('the chart of accounts adds an account and switches accounts on and off', (
     await row.waitFor();
     assert.equal(await form.getByLabel('Number').inputValue(), '');
     assert.equal(await row.getByLabel('GIFI code for 1050 Stripe Clearing').inputValue(), '1001');
+    assert.deepEqual(await codeText(row), { text: 'Cash', title: 'Cash', follows: false });
+    const expenses = await suggestions(page.getByLabel('GIFI code for 6100 Rent'));
+    assert.ok(expenses.some(([code, text]) => code === '8910' && text === 'Rental'));
+    assert.ok(expenses.every(([code]) => code >= '8520'), JSON.stringify(expenses));
 
     // A bad code shows under its row only; a good one is kept.
     const code = row.getByLabel('GIFI code for 1050 Stripe Clearing');
     await code.fill('9999');
     await code.blur();
     await row.getByText('Asset accounts use GIFI codes 1000 to 2599.').waitFor();
+    assert.equal((await codeText(row)).text, 'Cash');
     await code.fill(' 1002 ');
     await code.blur();
     await page.waitForFunction(() => !document.querySelector('tr[data-account="1050"] .error-text'));
     const { ok: list } = await host.invoke('list_accounts');
     assert.equal(list.find((a) => a.number === '1050').gifiCode, '1002');
+    const deposits = 'Deposits in Canadian banks and institutions – Canadian currency';
+    assert.deepEqual(await codeText(row), { text: deposits, title: deposits, follows: false });
 
     await row.getByRole('button', { name: 'Make inactive' }).click();
     await row.getByText('Stripe Clearing (inactive)').waitFor();
@@ -203,6 +225,7 @@ test('a monthly recurring entry is set up and posted from the Home due panel', (
     await page.getByText('No recurring entries yet.').waitFor();
     await page.getByRole('link', { name: 'New recurring entry' }).click();
     await page.getByRole('heading', { name: 'New Recurring Entry' }).waitFor();
+    assert.equal((await helpButton(page)).href, '/help/recurring-entries');
     assert.equal(await page.getByLabel('Repeats').inputValue(), 'monthly');
     assert.equal(await page.getByLabel('Memo').getAttribute('placeholder'), 'e.g. Rent');
     await page.getByText('Nothing is posted now.', { exact: false }).waitFor();
@@ -310,6 +333,7 @@ test('a bank account is reconciled to a difference of $0.00 and finished', () =>
     await page.getByRole('button', { name: 'Start reconciling' }).click();
 
     await page.getByRole('heading', { name: '1010 · Chequing Account' }).waitFor();
+    assert.deepEqual(await helpButton(page), { href: '/help/reconciling', text: '? Help with reconciling' });
     await page.getByText('Harbour Books · statement dated January 31, 2026').waitFor();
     for (const label of ['Deposit', 'Cheque 101']) {
       await page.getByLabel(`On the statement: ${label}`).click();
@@ -417,9 +441,21 @@ test('a sole proprietor sets the T2125 lines of income accounts; others keep GIF
     await page.getByLabel('GIFI code for 1010 Chequing Account').waitFor();
     assert.equal(await page.getByText(/active accounts? ha(s|ve) no GIFI code/).count(), 0);
 
+    const rentRow = page.locator('tr[data-account="6100"]');
+    const followed = await codeText(rentRow);
+    assert.ok(followed.text && followed.title === followed.text && followed.follows, JSON.stringify(followed));
+    const lines = await suggestions(field);
+    assert.equal(lines.length, 22);
+    assert.deepEqual(lines.at(-1), ['0000', 'Leave off the T2125']);
+    const costs = await suggestions(page.getByLabel('T2125 line for 5000 Purchases'));
+    assert.deepEqual(costs.map(([line]) => line), ['8320', '8340', '8360', '8450', '8500', '0000']);
+    assert.equal(costs[4][1], 'Year-end inventory adjustment (uses opening and closing inventory)');
+    assert.equal((await suggestions(page.getByLabel('GIFI code for 1010 Chequing Account')))[0][0], '1000');
+
     await field.fill(' 0000 ');
     await field.blur();
     await page.waitForFunction(() => document.querySelector('[aria-label="T2125 line for 6100 Rent"]')?.placeholder === '0000');
+    assert.deepEqual(await codeText(rentRow), { text: 'Leave off the T2125', title: 'Leave off the T2125', follows: false });
     assert.deepEqual(calls.find((c) => c.cmd === 'set_account_t2125').args, { accountId: rent.id, line: '0000' });
     await field.blur();
     assert.equal(calls.filter((c) => c.cmd === 'set_account_t2125').length, 1);
