@@ -3,36 +3,22 @@
 
 #include "books.hpp"
 #include "commands/dispatch.hpp"
+#include "support/command_runner.hpp"
 
 using namespace ledger_tests;
-using commands::Answer;
 
 namespace {
 
+// The books of the test, open through the real command table.
 struct Host {
   Books books;
-  commands::AppState state;
-  AppPaths paths = AppPaths::fixed(books.dir.path(), std::nullopt);
-  commands::Context context{state, paths};
+  testing_support::CommandRunner runner{books.dir.path()};
+  commands::AppState& state = runner.state;
 
   Host() {
-    auto conn = db::open(books.dir / "books.sqlite");
-    EXPECT_TRUE(conn);
-    state.with_slot([&](std::optional<commands::OpenCompany>& slot) {
-      slot = commands::OpenCompany{"books.sqlite", std::move(*conn)};
-      return 0;
-    });
+    runner.open(books.dir / "books.sqlite");
   }
-
-  // The result's JSON on success; on failure, the message prefixed with "error: ".
-  Json call(std::string_view name, const std::string& args = "{}") {
-    const auto* command = commands::find_command(name);
-    EXPECT_NE(command, nullptr) << name;
-    if (!command) return nullptr;
-    Answer answer = commands::run_command(context, *command, args);
-    Json parsed = Json::parse(answer.json);
-    return answer.ok ? parsed : Json("error: " + parsed.get<std::string>());
-  }
+  Json call(std::string_view name, const std::string& args = "{}") { return runner.call(name, args); }
 };
 
 std::string entry_json(const std::string& date, std::int64_t debit_account, std::int64_t credit_account,

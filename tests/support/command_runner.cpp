@@ -1,0 +1,29 @@
+#include "support/command_runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include "db/connection.hpp"
+
+namespace testing_support {
+
+CommandRunner::CommandRunner(const std::filesystem::path& data_dir) : paths_(AppPaths::fixed(data_dir, std::nullopt)) {}
+
+void CommandRunner::open(const std::filesystem::path& file) {
+  auto conn = db::open(file);
+  ASSERT_TRUE(conn) << conn.error().message();
+  state.with_slot([&](std::optional<commands::OpenCompany>& slot) {
+    slot = commands::OpenCompany{file.filename().string(), std::move(*conn)};
+    return 0;
+  });
+}
+
+Json CommandRunner::call(std::string_view name, const std::string& args) {
+  const auto* command = commands::find_command(name);
+  EXPECT_NE(command, nullptr) << name;
+  if (!command) return nullptr;
+  commands::Answer answer = commands::run_command(context_, *command, args);
+  Json parsed = Json::parse(answer.json);
+  return answer.ok ? parsed : Json("error: " + parsed.get<std::string>());
+}
+
+}  // namespace testing_support

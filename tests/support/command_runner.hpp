@@ -1,0 +1,28 @@
+#pragma once
+// The real command table run in-process, with a company file of the test's open, as the
+// pages reach it.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "commands/dispatch.hpp"
+#include "json.hpp"
+
+namespace testing_support {
+
+class CommandRunner {
+public:
+  explicit CommandRunner(const std::filesystem::path& data_dir);
+  // Opens the file as the open company, named as the companies folder would name it.
+  void open(const std::filesystem::path& file);
+  // The result's JSON on success; on failure, the message prefixed with "error: ".
+  Json call(std::string_view name, const std::string& args = "{}");
+
+  commands::AppState state;
+
+private:
+  AppPaths paths_;
+  commands::Context context_{state, paths_};
+};
+
+}  // namespace testing_support
