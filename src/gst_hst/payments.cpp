@@ -106,14 +106,10 @@ Result<std::vector<Payment>> payments(db::Connection& conn, std::string_view fro
     WHERE p.date BETWEEN ?1 AND ?2
     ORDER BY p.date DESC, p.id DESC)",
                                    from, to));
-  std::vector<Payment> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
-    if (!row) break;
-    out.push_back({stmt.int64(0), stmt.text(1), stmt.text(2), stmt.int64(3), stmt.optional_int64(4),
-                   stmt.optional_text(5), stmt.text(6), stmt.boolean(7)});
-  }
-  return out;
+  return stmt.collect([](db::Statement& row) {
+    return Payment{row.int64(0),          row.text(1), row.text(2),    row.int64(3), row.optional_int64(4),
+                   row.optional_text(5), row.text(6), row.boolean(7)};
+  });
 }
 
 }  // namespace gst_hst

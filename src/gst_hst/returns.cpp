@@ -16,13 +16,7 @@ constexpr std::string_view line_description = "GST/HST return";
 
 Result<std::vector<std::int64_t>> distinct_ids(db::Connection& conn, std::string_view sql) {
   BEX_ASSIGN(auto stmt, conn.query(sql));
-  std::vector<std::int64_t> ids;
-  for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
-    if (!row) break;
-    ids.push_back(stmt.int64(0));
-  }
-  return ids;
+  return stmt.collect([](db::Statement& row) { return row.int64(0); });
 }
 
 Result<std::int64_t> total(const Activity& amounts) {

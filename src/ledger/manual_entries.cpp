@@ -49,11 +49,7 @@ Result<JournalEntry> get_journal_entry(db::Connection& conn, std::int64_t entry_
   if (!found) return missing_entry();
   JournalEntry entry = entry_row(head);
   BEX_ASSIGN(auto lines, conn.query(std::string(line_columns) + "WHERE l.entry_id = ?1 ORDER BY l.id", entry_id));
-  for (;;) {
-    BEX_ASSIGN(bool row, lines.step());
-    if (!row) break;
-    entry.lines.push_back(line_row(lines));
-  }
+  BEX_ASSIGN(entry.lines, lines.collect(line_row));
   return entry;
 }
 
@@ -64,24 +60,20 @@ Result<std::vector<JournalEntry>> list_journal_entries(db::Connection& conn, std
   BEX_ASSIGN(auto heads, conn.query(std::string(entry_query) + "WHERE e.date >= ?1 AND e.date <= ?2 "
                                                                 "ORDER BY e.date, e.id",
                                     from, to));
-  for (;;) {
-    BEX_ASSIGN(bool row, heads.step());
-    if (!row) break;
-    position.emplace(heads.int64(0), entries.size());
-    entries.push_back(entry_row(heads));
-  }
+  BEX_TRY(heads.each([&](db::Statement& row) {
+    position.emplace(row.int64(0), entries.size());
+    entries.push_back(entry_row(row));
+  }));
   if (entries.empty()) return entries;
   // In the date index's own order, so the lines need no sort; each entry's lines still come by line id.
   BEX_ASSIGN(auto lines, conn.query(std::string(line_columns) +
                                         "JOIN journal_entries e ON e.id = l.entry_id "
                                         "WHERE e.date >= ?1 AND e.date <= ?2 ORDER BY e.date, e.id, l.id",
                                     from, to));
-  for (;;) {
-    BEX_ASSIGN(bool row, lines.step());
-    if (!row) break;
-    auto it = position.find(lines.int64(0));
-    if (it != position.end()) entries[it->second].lines.push_back(line_row(lines));
-  }
+  BEX_TRY(lines.each([&](db::Statement& row) {
+    auto it = position.find(row.int64(0));
+    if (it != position.end()) entries[it->second].lines.push_back(line_row(row));
+  }));
   return entries;
 }
 

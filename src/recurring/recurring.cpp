@@ -108,19 +108,18 @@ Result<Recurring> with_lines(db::Connection& conn, Recurring entry) {
       entry.id));
   entry.lines.clear();
   entry.amount_cents = 0;
-  for (;;) {
-    BEX_ASSIGN(bool more, stmt.step());
-    if (!more) break;
+  BEX_TRY(stmt.each([&](db::Statement& row) -> Status {
     ledger::JournalLine line;
-    line.account_id = stmt.int64(0);
-    line.account_number = stmt.text(1);
-    line.account_name = stmt.text(2);
-    line.description = stmt.text(3);
-    line.debit_cents = stmt.int64(4);
-    line.credit_cents = stmt.int64(5);
+    line.account_id = row.int64(0);
+    line.account_number = row.text(1);
+    line.account_name = row.text(2);
+    line.description = row.text(3);
+    line.debit_cents = row.int64(4);
+    line.credit_cents = row.int64(5);
     BEX_ASSIGN(entry.amount_cents, money::add(entry.amount_cents, line.debit_cents));
     entry.lines.push_back(std::move(line));
-  }
+    return {};
+  }));
   return entry;
 }
 
@@ -135,11 +134,7 @@ Result<std::vector<Recurring>> list(db::Connection& conn) {
   std::vector<Recurring> entries;
   {
     BEX_ASSIGN(auto stmt, conn.prepare(std::string(select_columns) + " ORDER BY next_date, id"));
-    for (;;) {
-      BEX_ASSIGN(bool more, stmt.step());
-      if (!more) break;
-      entries.push_back(row(stmt));
-    }
+    BEX_ASSIGN(entries, stmt.collect(row));
   }
   for (auto& entry : entries) {
     BEX_ASSIGN(entry, with_lines(conn, std::move(entry)));

@@ -18,12 +18,20 @@ void CommandRunner::open(const std::filesystem::path& file) {
 }
 
 Json CommandRunner::call(std::string_view name, const std::string& args) {
+  auto answer = run(name, args);
+  return answer ? *answer : Json("error: " + answer.error().message());
+}
+
+Result<Json> CommandRunner::result(std::string_view name, const Json& args) { return run(name, args.dump()); }
+
+Result<Json> CommandRunner::run(std::string_view name, const std::string& args) {
   const auto* command = commands::find_command(name);
   EXPECT_NE(command, nullptr) << name;
-  if (!command) return nullptr;
+  if (!command) return fail(Error::invalid("no such command"));
   commands::Answer answer = commands::run_command(context_, *command, args);
   Json parsed = Json::parse(answer.json);
-  return answer.ok ? parsed : Json("error: " + parsed.get<std::string>());
+  if (!answer.ok) return fail(Error::invalid(parsed.get<std::string>()));
+  return parsed;
 }
 
 }  // namespace testing_support

@@ -17,10 +17,15 @@ public:
   void open(const std::filesystem::path& file);
   // The result's JSON on success; on failure, the message prefixed with "error: ".
   Json call(std::string_view name, const std::string& args = "{}");
+  // The same call answered as a body's result: the JSON, or a failure holding the message.
+  Result<Json> result(std::string_view name, const Json& args);
+
+  commands::Context& context() { return context_; }
 
   commands::AppState state;
 
 private:
+  Result<Json> run(std::string_view name, const std::string& args);
   AppPaths paths_;
   commands::Context context_{state, paths_};
 };
