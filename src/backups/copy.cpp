@@ -1,7 +1,7 @@
 #include "backups/copy.hpp"
 
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
+#include "text/unicode.hpp"
 
 namespace backups {
 namespace fs = std::filesystem;

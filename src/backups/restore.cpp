@@ -12,8 +12,8 @@
 #include "backups/copy.hpp"
 #include "backups/file_names.hpp"
 #include "companies/slug.hpp"
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
+#include "text/unicode.hpp"
 
 namespace backups {
 namespace fs = std::filesystem;

@@ -1,6 +1,7 @@
 // Commands of the general ledger: journal entries, chart of accounts, tax codes, the lock date.
 #include "commands/answer.hpp"
 #include "commands/bodies.hpp"
+#include "db/sources.hpp"
 #include "ledger/accounts.hpp"
 #include "ledger/ledger_json.hpp"
 #include "ledger/lock_date.hpp"
@@ -12,7 +13,7 @@ namespace {
 
 Result<Json> post_journal_entry(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto entry, args.get<ledger::NewJournalEntry>("entry"));
-  return answer(ctx, [&](db::Connection& conn) { return ledger::post_journal_entry(conn, entry, "manual"); });
+  return answer(ctx, [&](db::Connection& conn) { return ledger::post_journal_entry(conn, entry, source::manual); });
 }
 
 Result<Json> update_journal_entry(Context& ctx, const Args& args) {

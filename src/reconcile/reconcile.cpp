@@ -2,11 +2,12 @@
 
 #include <limits>
 
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
+#include "db/sources.hpp"
 #include "ledger/format.hpp"
 #include "ledger/posting.hpp"
 #include "money.hpp"
+#include "text/unicode.hpp"
 
 namespace reconcile {
 namespace {
@@ -212,7 +213,7 @@ Result<std::int64_t> add_adjustment(db::Connection& conn, std::int64_t id, const
                                 {ledger::NewJournalLine{r.account_id, memo, up, down},
                                  ledger::NewJournalLine{input.account_id, memo, down, up}}};
   return db::in_transaction(conn, [&](db::Connection& c) -> Result<std::int64_t> {
-    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, "reconciliation", r.id));
+    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, source::reconciliation, r.id));
     BEX_TRY(c.execute("UPDATE journal_lines SET reconciliation_id = ?1 WHERE entry_id = ?2 AND account_id = ?3", r.id,
                       entry_id, r.account_id));
     return entry_id;

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
+#include "db/sources.hpp"
 #include "ledger/posting.hpp"
 #include "ledger/validation.hpp"
 #include "money.hpp"
 #include "recurring/schedule.hpp"
+#include "text/unicode.hpp"
 
 namespace recurring {
 namespace {
@@ -162,7 +163,7 @@ Result<std::int64_t> post(db::Connection& conn, std::int64_t id, const ledger::N
   BEX_ASSIGN(auto recurring, get(conn, id));
   if (recurring.finished) return invalid(ended);
   return db::in_transaction(conn, [&](db::Connection& c) -> Result<std::int64_t> {
-    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, "manual", std::nullopt));
+    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, source::manual, std::nullopt));
     BEX_TRY(advance(c, recurring));
     return entry_id;
   });
@@ -190,7 +191,7 @@ Result<std::int64_t> post_and_repeat(db::Connection& conn, const ledger::NewJour
                                      const RecurringInput& input) {
   BEX_TRY(check(conn, input));
   return db::in_transaction(conn, [&](db::Connection& c) -> Result<std::int64_t> {
-    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, "manual", std::nullopt));
+    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, source::manual, std::nullopt));
     BEX_TRY(insert(c, input, 1));
     return entry_id;
   });

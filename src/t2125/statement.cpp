@@ -4,12 +4,12 @@
 #include <map>
 #include <utility>
 
-#include "text/unicode.hpp"
 #include "gifi/balances.hpp"
 #include "reports/checked.hpp"
 #include "reports/fiscal.hpp"
 #include "t2125/lines.hpp"
 #include "t2125/type_lines.hpp"
+#include "text/unicode.hpp"
 
 namespace t2125 {
 namespace {
