@@ -8,25 +8,17 @@ using namespace commands;
 namespace {
 
 // The command bodies on an open company file.
-struct OpenBooks {
-  testing_support::TempDir dir;
+struct OpenBooks : testing_support::CompanyFile {
   testing_support::CommandRunner runner{dir.path()};
-  std::int64_t chequing = 0, fees = 0, line = 0;
+  std::int64_t chequing = account("1010"), fees = account("6150"), line = 0;
 
-  OpenBooks() {
-    auto conn = db::open(dir / "company.sqlite");
-    EXPECT_TRUE(conn) << conn.error().message();
-    chequing = *conn->query_int64("SELECT id FROM accounts WHERE number = '1010'");
-    fees = *conn->query_int64("SELECT id FROM accounts WHERE number = '6150'");
-    auto sales = *conn->query_int64("SELECT id FROM accounts WHERE number = '4000'");
+  OpenBooks() : CompanyFile("company.sqlite") {
+    auto sales = account("4000");
     auto entry = ledger::post_journal_entry(
-        *conn, {"2025-01-05", "Deposit", {{chequing, "Cash sales", 2500, 0}, {sales, "", 0, 2500}}}, "manual");
+        conn, {"2025-01-05", "Deposit", {{chequing, "Cash sales", 2500, 0}, {sales, "", 0, 2500}}}, "manual");
     EXPECT_TRUE(entry);
-    line = *conn->query_int64("SELECT id FROM journal_lines WHERE account_id = ?1", chequing);
-    runner.state.with_slot([&](std::optional<OpenCompany>& slot) {
-      slot.emplace(OpenCompany{"company.sqlite", std::move(*conn)});
-      return 0;
-    });
+    line = *conn.query_int64("SELECT id FROM journal_lines WHERE account_id = ?1", chequing);
+    runner.adopt("company.sqlite", std::move(conn));
   }
 
   Result<Json> call(const std::string& name, const Json& args) { return runner.result(name, args); }

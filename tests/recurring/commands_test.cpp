@@ -8,21 +8,11 @@ using namespace commands;
 namespace {
 
 // The command bodies on an open company file.
-struct OpenBooks {
-  testing_support::TempDir dir;
+struct OpenBooks : testing_support::CompanyFile {
   testing_support::CommandRunner runner{dir.path()};
-  std::int64_t rent = 0, chequing = 0;
+  std::int64_t rent = account("6100"), chequing = account("1010");
 
-  OpenBooks() {
-    auto conn = db::open(dir / "company.sqlite");
-    EXPECT_TRUE(conn) << conn.error().message();
-    rent = *conn->query_int64("SELECT id FROM accounts WHERE number = '6100'");
-    chequing = *conn->query_int64("SELECT id FROM accounts WHERE number = '1010'");
-    runner.state.with_slot([&](std::optional<OpenCompany>& slot) {
-      slot.emplace(OpenCompany{"company.sqlite", std::move(*conn)});
-      return 0;
-    });
-  }
+  OpenBooks() : CompanyFile("company.sqlite") { runner.adopt("company.sqlite", std::move(conn)); }
 
   Result<Json> call(const std::string& name, const Json& args) { return runner.result(name, args); }
 

@@ -6,13 +6,18 @@
 
 namespace testing_support {
 
-CommandRunner::CommandRunner(const std::filesystem::path& data_dir) : paths_(AppPaths::fixed(data_dir, std::nullopt)) {}
+CommandRunner::CommandRunner(const std::filesystem::path& data_dir, std::optional<std::filesystem::path> documents_dir)
+    : paths_(AppPaths::fixed(data_dir, std::move(documents_dir))) {}
 
 void CommandRunner::open(const std::filesystem::path& file) {
   auto conn = db::open(file);
   ASSERT_TRUE(conn) << conn.error().message();
+  adopt(file.filename().string(), std::move(*conn));
+}
+
+void CommandRunner::adopt(const std::string& file_name, db::Connection conn) {
   state.with_slot([&](std::optional<commands::OpenCompany>& slot) {
-    slot = commands::OpenCompany{file.filename().string(), std::move(*conn)};
+    slot = commands::OpenCompany{file_name, std::move(conn)};
     return 0;
   });
 }
