@@ -34,4 +34,16 @@ private:
   commands::Context context_{state, paths_};
 };
 
+// A test's company file (a CompanyFile or one built on it), open through the command table.
+template <class Books>
+struct OpenBooks {
+  Books books;
+  CommandRunner runner{books.dir.path()};
+  commands::AppState& state = runner.state;
+
+  // Makes the books' file the open company, on a connection of its own.
+  void open() { runner.open(books.path); }
+  Json call(std::string_view name, const std::string& args = "{}") { return runner.call(name, args); }
+};
+
 }  // namespace testing_support
