@@ -175,6 +175,7 @@ Status keep_replaced_copy(const fs::path& folder, const fs::path& path) {
     // Numbered like backups, so a second restore within the same minute keeps its copy too.
     std::string copy_name = free_name(replaced, stem, "replaced " + stamp, "sqlite");
     WorkingFile partial(replaced / (copy_name + ".partial"));
+    remove_database_files(partial.path());  // what a stopped restore may have left
     BEX_TRY(write_copy(conn, partial.path()));
     fs::rename(partial.path(), replaced / copy_name, ec);
     if (ec) return fail(Error::io(ec.message()));
