@@ -66,19 +66,27 @@ void tell_already_open(int argc, char** argv) {
 
 int run(int argc, char** argv, const RunHooks& hooks) {
   // Before anything touches the books: one program per data folder. A data folder that can't
-  // be locked for another reason (none known, read-only) is reported where it is used.
+  // be locked for another reason (read-only) is reported where it is used. A data folder that
+  // isn't there yet holds no books: it is made and locked once the display is known to work,
+  // so that a start that can't show a window writes nothing.
+  auto app_data = AppPaths::from_environment().data_dir();
   std::optional<AppLock> app_lock;
-  if (auto data_dir = AppPaths::from_environment().data_dir()) {
-    auto locked = lock_data_folder(*data_dir);
+  auto lock_or_tell = [&] {
+    auto locked = lock_data_folder(*app_data);
     if (!locked && locked.error().kind() == Error::Kind::Invalid) {
       tell_already_open(argc, argv);
-      return 1;
+      return false;
     }
     if (locked) {
       app_lock.emplace(std::move(*locked));
       backups::clear_leftovers(AppPaths::from_environment());
     }
-  }
+    return true;
+  };
+  std::error_code missing;
+  bool app_data_exists = app_data && std::filesystem::is_directory(*app_data, missing);
+  if (app_data_exists && !lock_or_tell()) return 1;
+
   commands::AppState state;
   commands::Dispatcher dispatcher(state, AppPaths::from_environment(), std::max(4u, std::thread::hardware_concurrency()));
   auto executable = own_executable();
@@ -109,6 +117,7 @@ int run(int argc, char** argv, const RunHooks& hooks) {
     g_clear_error(&error);
     return 101;
   }
+  if (app_data && !app_data_exists && !lock_or_tell()) return 1;
   g_set_application_name(config.product_name.c_str());
   g_set_prgname(config.package_name.c_str());
 
