@@ -17,7 +17,7 @@
 #include "backups/file_names.hpp"
 #include "backups/leftovers.hpp"
 #include "companies/slug.hpp"
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "db/connection.hpp"
 
 namespace backups {
@@ -166,7 +166,7 @@ Status keep_replaced_copy(const fs::path& folder, const fs::path& path) {
   fs::create_directories(replaced, ec);
   if (ec) return fail(Error::io(ec.message()));
   std::string file_name = path.filename().string();
-  std::string stem = file_name.empty() || !companies::is_valid_utf8(file_name) ? "company" : stem_of(file_name);
+  std::string stem = file_name.empty() || !text::is_valid_utf8(file_name) ? "company" : stem_of(file_name);
   {
     BEX_ASSIGN(auto conn, db::Connection::open(sqlite_path(path), SQLITE_OPEN_READWRITE));
     // A file being opened meanwhile (to be refused once it is replaced) may read for a moment.
