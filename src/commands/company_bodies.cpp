@@ -1,6 +1,7 @@
 // Commands of company files, company details and backups.
 #include "backups/backup.hpp"
 #include "backups/folder.hpp"
+#include "backups/leftovers.hpp"
 #include "backups/restore.hpp"
 #include "backups/status.hpp"
 #include "commands/answer.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 Result<Json> list_companies(Context& ctx, const Args&) {
   BEX_ASSIGN(auto folder, companies_dir(ctx.paths));
+  backups::clear_company_leftovers(folder);
   return to_answer(companies::list(folder));
 }
 
@@ -87,7 +89,7 @@ Result<Json> restore_backup(Context& ctx, const Args& args) {
       if (slot && slot->file == staged.file) slot.reset();
     };
     if (slot && slot->file == info.file) slot.reset();
-    return to_answer(backups::restore(folder, std::filesystem::path(path), release));
+    return to_answer(backups::restore(folder, std::filesystem::path(path), {.before_replacing = release}));
   });
 }
 

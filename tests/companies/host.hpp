@@ -38,6 +38,7 @@ struct Host {
   testing_support::CommandRunner runner{data, documents};
   commands::AppState& state = runner.state;
   commands::Context& ctx = runner.context();
+  const AppPaths& paths = ctx.paths;
 
   fs::path companies() const { return data / "companies"; }
 
