@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "books.hpp"
+#include "commands/payables_json.hpp"
 #include "payables/attachments.hpp"
 #include "support/command_runner.hpp"
 #include "support/table_rows.hpp"
@@ -203,4 +204,21 @@ TEST(PayablesCommands, NoCompanyComesBeforeTheModuleAndTheModuleBeforeTheOperati
     EXPECT_EQ(host.call(name, args), error("Purchases & Payables is turned off for this company. Turn it on in Settings."))
         << name;
   EXPECT_EQ(testing_support::all_rows(host.books.conn), before);
+}
+
+TEST(PayablesCommands, AttachmentReadsFromAnObjectOrAnArrayOfThreeTexts) {
+  using payables::attachments::Attachment;
+  auto read = [](const char* text) { return json_read::read<Attachment>(Json::parse(text)); };
+  auto object = read(R"({"fileName": "a.pdf", "mediaType": "application/pdf", "dataBase64": "QUJD", "extra": 1})");
+  ASSERT_TRUE(object) << object.error();
+  EXPECT_EQ(object->file_name, "a.pdf");
+  auto array = read(R"(["a.pdf", "application/pdf", "QUJD"])");
+  ASSERT_TRUE(array) << array.error();
+  EXPECT_EQ(array->data_base64, "QUJD");
+  EXPECT_EQ(payables::attachments::to_json(*array).dump(),
+            R"({"fileName":"a.pdf","mediaType":"application/pdf","dataBase64":"QUJD"})");
+  for (const char* bad : {R"({"fileName": "a.pdf", "mediaType": "application/pdf"})",
+                          R"({"fileName": "a.pdf", "mediaType": "application/pdf", "dataBase64": null})",
+                          R"(["a.pdf", "application/pdf"])", R"(["a.pdf", "application/pdf", 7])", R"("a.pdf")"})
+    EXPECT_FALSE(read(bad)) << bad;
 }
