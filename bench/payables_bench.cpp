@@ -141,8 +141,8 @@ struct Books {
         must(applied.run());
       }
     }
+    // No ANALYZE: the program never runs it, so the planner works without statistics, as here.
     must(tx.commit());
-    must(conn.exec("ANALYZE"));
   }
 };
 
