@@ -18,6 +18,8 @@
 #include "commands/dispatch.hpp"
 #include "db/connection.hpp"
 #include "json.hpp"
+#include "payables/bills.hpp"
+#include "payables/vendors.hpp"
 
 namespace {
 
@@ -266,6 +268,15 @@ void BM_ListBillsAllVendors(benchmark::State& state) {
 }
 BENCHMARK(BM_ListBillsAllVendors)->Unit(benchmark::kMillisecond);
 
+// The domain read alone, without the JSON the command writes.
+void BM_ListBillsRecordsOnly(benchmark::State& state) {
+  host().with_conn([&](db::Connection& conn) {
+    for (auto _ : state) benchmark::DoNotOptimize(must(payables::bills::list(conn, std::nullopt)));
+  });
+  record_memory(state);
+}
+BENCHMARK(BM_ListBillsRecordsOnly)->Unit(benchmark::kMillisecond);
+
 // The floor: the same rows and sums by one bare query, stepped and kept as plain values.
 void BM_ListBillsFloor(benchmark::State& state) {
   host().with_conn([&](db::Connection& conn) {
@@ -295,6 +306,14 @@ void BM_ListVendors(benchmark::State& state) {
   record_memory(state);
 }
 BENCHMARK(BM_ListVendors)->Unit(benchmark::kMillisecond);
+
+void BM_ListVendorsRecordsOnly(benchmark::State& state) {
+  host().with_conn([&](db::Connection& conn) {
+    for (auto _ : state) benchmark::DoNotOptimize(must(payables::vendors::list(conn, "2025-06-01")));
+  });
+  record_memory(state);
+}
+BENCHMARK(BM_ListVendorsRecordsOnly)->Unit(benchmark::kMillisecond);
 
 // The floor: every vendor's balance and overdue part by one grouped query, plus the vendor rows.
 void BM_ListVendorsFloor(benchmark::State& state) {
