@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "commands/dispatch.hpp"
 #include "db/connection.hpp"
 #include "json.hpp"
@@ -26,16 +27,9 @@ namespace {
 constexpr int vendor_count = 2'000;
 constexpr int bill_count = 100'000;
 
-[[noreturn]] void die(const Error& error) {
-  std::fprintf(stderr, "bench setup failed: %s\n", error.message().c_str());
-  std::exit(1);
-}
-
-template <class T>
-T must(Result<T> result) {
-  if (!result) die(result.error());
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
+using bench_support::die;
+using bench_support::must;
+using bench_support::record_memory;
 
 std::string date_of(int day) {
   static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -183,13 +177,6 @@ struct Host {
 Host& host() {
   static Host instance;
   return instance;
-}
-
-void record_memory(benchmark::State& state) {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["sqlite_heap_MiB"] = static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
 }
 
 std::string five_taxed_lines(int n) {

@@ -4,16 +4,8 @@
 #include "commands/payables_json.hpp"
 
 namespace commands {
-namespace {
 
-template <class T>
-Json json_list(const std::vector<T>& items) {
-  Json out = Json::array();
-  for (const auto& item : items) out.push_back(to_json(item));
-  return out;
-}
-
-}  // namespace
+using payables::json_list;
 
 Result<Json> save_vendor(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto vendor, args.get<payables::vendors::Vendor>("vendor"));

@@ -7,13 +7,6 @@ Json optional_json(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
-template <class T>
-Json json_list(const std::vector<T>& items) {
-  Json out = Json::array();
-  for (const auto& item : items) out.push_back(to_json(item));
-  return out;
-}
-
 }  // namespace
 
 namespace payables::vendors {
@@ -136,7 +129,7 @@ Json to_json(const BillLine& l) {
 }
 
 Json to_json(const BillDetail& d) {
-  return {{"bill", to_json(d.bill)}, {"lines", json_list(d.lines)}, {"applications", json_list(d.applications)}};
+  return {{"bill", to_json(d.bill)}, {"lines", payables::json_list(d.lines)}, {"applications", payables::json_list(d.applications)}};
 }
 
 }  // namespace payables::bills

@@ -7,6 +7,18 @@
 #include "payables/bills.hpp"
 #include "payables/vendors.hpp"
 
+namespace payables {
+
+// A list of records as a JSON array, each written by its to_json.
+template <class T>
+Json json_list(const std::vector<T>& items) {
+  Json out = Json::array();
+  for (const auto& item : items) out.push_back(to_json(item));
+  return out;
+}
+
+}  // namespace payables
+
 namespace payables::vendors {
 json_read::Read<void> read_record(const Json& value, Vendor& out);
 Json to_json(const Vendor& vendor);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "ledger/books.hpp"
 #include "modules/modules.hpp"
 #include "payables/bills.hpp"
 #include "payables/vendors.hpp"
@@ -17,11 +18,7 @@ namespace payables_tests {
 using payables::bills::BillInput;
 using payables::bills::BillLineInput;
 
-// The message of a failed result, or "" when it succeeded.
-template <class T>
-std::string failure(const Result<T>& result) {
-  return result ? std::string() : result.error().message();
-}
+using ledger_tests::failure;
 
 // One stored journal line as "number|description|debit|credit".
 using EntryLines = std::vector<std::string>;
@@ -31,9 +28,7 @@ struct Books {
   db::Connection conn;
 
   Books() {
-    auto memory = db::open(":memory:");
-    EXPECT_TRUE(memory) << memory.error().message();
-    EXPECT_TRUE(memory->execute("VACUUM INTO ?1", (dir / "books.sqlite").string()));
+    ledger_tests::make_company_file(dir / "books.sqlite");
     auto opened = db::open(dir / "books.sqlite");
     if (!opened) {
       ADD_FAILURE() << opened.error().message();
