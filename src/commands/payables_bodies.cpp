@@ -1,7 +1,7 @@
 #include "commands/payables_bodies.hpp"
 
 #include "commands/module_helpers.hpp"
-#include "commands/payables_json.hpp"
+#include "payables/payables_json.hpp"
 
 namespace commands {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "payables/rows.hpp"
 
 namespace payables::attachments {
@@ -98,7 +98,7 @@ Result<std::string> Attachment::decode() const {
 
 Status save(db::Connection& conn, std::int64_t bill_id, const Attachment& attachment) {
   BEX_ASSIGN(auto bytes, attachment.decode());
-  std::string name = companies::trim_white_space(attachment.file_name);
+  std::string name = text::trim_white_space(attachment.file_name);
   if (name.empty()) name = "invoice";
   BEX_TRY(conn.execute("DELETE FROM bill_attachments WHERE bill_id = ?1", bill_id));
   BEX_ASSIGN(auto insert, rows::bound(conn, "INSERT INTO bill_attachments (bill_id, file_name, media_type, data) "

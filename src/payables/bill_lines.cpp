@@ -1,5 +1,5 @@
 // Checking one bill line and working out its amount and tax.
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "money.hpp"
 #include "payables/bills.hpp"
 #include "payables/rows.hpp"
@@ -70,7 +70,7 @@ Result<CheckedLine> check_line(db::Connection& conn, const BillLineInput& line, 
   out.item_id = line.item_id;
   out.unit_price_cents = line.unit_price_cents;
   if (line.item_id || line.unit_price_cents) out.quantity = line.quantity;
-  out.description = companies::trim_white_space(line.description);
+  out.description = text::trim_white_space(line.description);
   return out;
 }
 

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "companies/details.hpp"
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "db/connection.hpp"
 #include "ledger/accounts.hpp"
 #include "ledger/format.hpp"
@@ -205,7 +205,7 @@ Result<std::int64_t> save_in(db::Connection& conn, const BillInput& input, bool 
     BEX_TRY(total.add(line.tax_cents));
     lines.push_back(std::move(line));
   }
-  const std::string memo = companies::trim_white_space(input.memo);
+  const std::string memo = text::trim_white_space(input.memo);
 
   std::int64_t id;
   if (input.id) {

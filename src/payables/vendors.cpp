@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "companies/details.hpp"
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "money.hpp"
 #include "payables/allocations.hpp"
 #include "payables/rows.hpp"
@@ -17,7 +17,7 @@ constexpr std::string_view columns =
 
 std::optional<std::string> upper(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  return companies::upper_full(*text);
+  return text::upper_full(*text);
 }
 
 // The 16 stored columns from name to is_active as ?1 … ?16.
@@ -50,7 +50,7 @@ Status check_line_account(db::Connection& conn, std::int64_t account_id) {
 }
 
 Result<Vendor> normalize(db::Connection& conn, Vendor v) {
-  v.name = companies::trim_white_space(v.name);
+  v.name = text::trim_white_space(v.name);
   if (v.name.empty()) return invalid("Enter the vendor's name.");
   // NOCASE folds ASCII letters only, so names differing in other letters stay distinct.
   BEX_ASSIGN(auto clash, rows::lookup(

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "books.hpp"
-#include "commands/payables_json.hpp"
+#include "payables/payables_json.hpp"
 #include "payables/attachments.hpp"
 #include "support/command_runner.hpp"
 #include "support/table_rows.hpp"

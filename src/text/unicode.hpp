@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace companies {
+namespace text {
 
 // Whether the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
@@ -19,4 +19,4 @@ std::string lower_full(std::string_view text);
 // The whole text upper-cased by the full Unicode mapping (root locale); spaces stay.
 std::string upper_full(std::string_view text);
 
-}  // namespace companies
+}  // namespace text

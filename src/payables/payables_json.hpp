@@ -1,6 +1,6 @@
 #pragma once
 // The payables records as the command interface reads and writes them.
-#include "commands/json_read.hpp"
+#include "json/read.hpp"
 #include "json.hpp"
 #include "payables/allocations.hpp"
 #include "payables/attachments.hpp"

@@ -1,4 +1,4 @@
-#include "commands/payables_json.hpp"
+#include "payables/payables_json.hpp"
 
 namespace {
 
