@@ -124,3 +124,21 @@ TEST(TestHostPayables, ATickedLineHoldsThePostedBill) {
   EXPECT_EQ(co.host.invoke("save_bill", {{"bill", bill}, {"post", true}}),
             err("This bill is ticked in a bank reconciliation, so it can't be changed. Untick it there first."));
 }
+
+TEST(TestHostPayables, MalformedArgumentsAreRefusedAndTheHostCarriesOn) {
+  PayablesCompany co;
+  const std::vector<std::pair<std::string, std::string>> calls = {
+      {"save_bill", R"({"bill": {"vendorId": 1.5e300, "billDate": "2025-01-01", "dueDate": "2025-01-01", "lines": []}, "post": true})"},
+      {"save_bill", R"({"bill": {"vendorId": 18446744073709551616, "billDate": "x", "dueDate": "x", "lines": []}, "post": true})"},
+      {"save_bill", R"({"bill": {"vendorId": 1, "billDate": "x", "dueDate": "x", "lines": [[]]}, "post": false})"},
+      {"save_vendor", R"({"vendor": {"name": "A", "termsDays": -9223372036854775809, "isActive": true}})"},
+      {"get_bill", R"({"id": [1]})"},
+      {"list_bills", R"({"vendorId": {"id": 1}})"},
+      {"void_bill", R"([1])"},
+  };
+  for (const auto& [name, args] : calls) {
+    auto answer = co.host.invoke_text(name, args);
+    EXPECT_NE(answer.find("invalid args"), std::string::npos) << name << " " << args << " -> " << answer;
+  }
+  EXPECT_EQ(co.host.ok("list_bills", {{"vendorId", nullptr}}), Json::array());
+}
