@@ -23,33 +23,12 @@ using ledger_tests::failure;
 // One stored journal line as "number|description|debit|credit".
 using EntryLines = std::vector<std::string>;
 
-struct Books {
-  testing_support::TempDir dir;
-  db::Connection conn;
-
-  Books() {
-    ledger_tests::make_company_file(dir / "books.sqlite");
-    auto opened = db::open(dir / "books.sqlite");
-    if (!opened) {
-      ADD_FAILURE() << opened.error().message();
-      return;
-    }
-    conn = std::move(*opened);
-    EXPECT_TRUE(conn.execute("INSERT INTO company_info (id, name) VALUES (1, 'Test Books')"));
-  }
-
-  std::int64_t one(const std::string& sql) {
-    auto n = conn.query_int64(sql);
-    EXPECT_TRUE(n) << sql << ": " << failure(n);
-    return n ? *n : -1;
-  }
-  std::int64_t account(const std::string& number) { return one("SELECT id FROM accounts WHERE number = '" + number + "'"); }
+struct Books : ledger_tests::Books {
+  // The single number a query answers.
+  std::int64_t one(const std::string& sql) { return count(sql); }
   std::int64_t tax_code(const std::string& code) { return one("SELECT id FROM tax_codes WHERE code = '" + code + "'"); }
 
   void modules(const std::vector<std::string>& keys) { ASSERT_TRUE(modules::set_enabled(conn, keys)); }
-  void lock(const std::string& date) {
-    ASSERT_TRUE(conn.execute("UPDATE company_info SET locked_through = ?1 WHERE id = 1", date));
-  }
 
   std::int64_t vendor(const std::string& name, std::int64_t terms = 30) {
     payables::vendors::Vendor v;
