@@ -71,4 +71,12 @@ std::string lower_full(std::string_view text) {
   return out;
 }
 
+std::string upper_full(std::string_view text) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toUpper(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
 }  // namespace text
