@@ -4,6 +4,7 @@
 #include "commands/dispatch.hpp"
 #include "commands/gst_hst_bodies.hpp"
 #include "commands/ledger_bodies.hpp"
+#include "commands/payroll_bodies.hpp"
 #include "commands/reconcile_bodies.hpp"
 #include "commands/recurring_bodies.hpp"
 #include "commands/report_bodies.hpp"
