@@ -98,8 +98,8 @@ public:
     if (a.coefficient_ == 0) return Decimal();
     bool negative = (a.coefficient_ < 0) != (b.coefficient_ < 0);
     u128 dividend = magnitude(a.coefficient_), divisor = magnitude(b.coefficient_);
-    // a / b = dividend × 10^widen / divisor × 10^-(widen + a.scale − b.scale); widen starts
-    // where the quotient has 39 or 40 digits and steps down until it fits the coefficient.
+    // a / b = dividend × 10^widen / divisor × 10^-(widen + a.scale − b.scale), with widen
+    // giving a quotient of 39 or 40 digits, from which the digits that don't fit are dropped.
     int widen = 39 - decimal_detail::digit_count(dividend) + decimal_detail::digit_count(divisor);
     int scale = widen + a.scale_ - b.scale_;
     if (scale > max_scale) {
@@ -110,15 +110,21 @@ public:
       widen -= scale;
       scale = 0;
     }
-    for (;; --widen, --scale) {
-      auto quotient = decimal_detail::Wide::of(dividend);
-      quotient.multiply_pow10(widen);
-      u128 rest = quotient.divide(divisor);
-      if (rest >= divisor - rest) quotient.add(decimal_detail::Wide::of(1));
-      bool fits = quotient.fits_u128() && quotient.low() <= max_coefficient;
-      if (fits) return without_trailing_zeros(negative, quotient.low(), scale);
-      if (scale == 0) return range_error();
+    auto quotient = decimal_detail::Wide::of(dividend);
+    quotient.multiply_pow10(widen);
+    u128 rest = quotient.divide(divisor);
+    for (int drop = 0; drop <= scale; ++drop) {
+      // Dropping digits, the remainder (below one unit of the quotient) can't decide a half:
+      // the dropped digits alone do.
+      auto kept = quotient;
+      if (drop > 0)
+        kept = quotient.rounded_pow10(drop);
+      else if (rest >= divisor - rest)
+        kept.add(decimal_detail::Wide::of(1));
+      if (kept.fits_u128() && kept.low() <= max_coefficient)
+        return without_trailing_zeros(negative, kept.low(), scale - drop);
     }
+    return range_error();
   }
 
   constexpr Decimal& operator+=(const Decimal& other) { return *this = *this + other; }
@@ -202,9 +208,14 @@ private:
   }
 
   static constexpr Decimal without_trailing_zeros(bool negative, u128 coefficient, int scale) {
-    while (scale > 0 && coefficient % 10 == 0) {
-      coefficient /= 10;
-      --scale;
+    for (int step : {16, 4, 1}) {
+      u128 unit = decimal_detail::pow10(step);
+      // 10^step divides only what 2^step divides: the cheap test first.
+      std::uint64_t low_bits = (std::uint64_t{1} << step) - 1;
+      while (scale >= step && (static_cast<std::uint64_t>(coefficient) & low_bits) == 0 && coefficient % unit == 0) {
+        coefficient /= unit;
+        scale -= step;
+      }
     }
     return make(negative, coefficient, scale);
   }

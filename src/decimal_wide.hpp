@@ -3,6 +3,7 @@
 // scaled by up to 10^76, a product of two coefficients, or a dividend widened for a quotient
 // of 38 digits all fit, so each result is formed exactly and rounded once.
 #include <cstdint>
+#include <type_traits>
 
 namespace decimal_detail {
 
@@ -10,20 +11,22 @@ using u128 = unsigned __int128;
 
 inline constexpr int wide_limbs = 8;
 
+inline constexpr auto powers_of_ten = [] {
+  struct Table {
+    u128 value[39];
+  } table{};
+  u128 power = 1;
+  for (int n = 0; n < 39; ++n, power *= 10) table.value[n] = power;
+  return table;
+}();
+
 // 10^n for n from 0 to 38, the powers a 128-bit coefficient can hold.
-constexpr u128 pow10(int n) {
-  u128 value = 1;
-  for (int i = 0; i < n; ++i) value *= 10;
-  return value;
-}
+constexpr u128 pow10(int n) { return powers_of_ten.value[n]; }
 
 // Number of decimal digits of value (0 has none).
 constexpr int digit_count(u128 value) {
   int digits = 0;
-  while (value != 0) {
-    value /= 10;
-    ++digits;
-  }
+  while (digits < 39 && value >= powers_of_ten.value[digits]) ++digits;
   return digits;
 }
 
@@ -67,7 +70,7 @@ struct Wide {
 
   constexpr Wide& multiply(std::uint64_t factor) {
     u128 carry = 0;
-    for (int i = 0; i < wide_limbs; ++i) {
+    for (int i = 0, end = top_limb() + 2 < wide_limbs ? top_limb() + 2 : wide_limbs; i < end; ++i) {
       u128 product = static_cast<u128>(limb[i]) * factor + carry;
       limb[i] = static_cast<std::uint64_t>(product);
       carry = product >> 64;
@@ -90,14 +93,33 @@ struct Wide {
   }
 
   // Divides in place by divisor (not 0); answers the remainder.
+  // Index of the highest limb that isn't 0, or -1 for 0.
+  constexpr int top_limb() const {
+    int i = wide_limbs - 1;
+    while (i >= 0 && limb[i] == 0) --i;
+    return i;
+  }
+
   constexpr std::uint64_t divide(std::uint64_t divisor) {
-    u128 rest = 0;
-    for (int i = wide_limbs - 1; i >= 0; --i) {
-      u128 current = (rest << 64) | limb[i];
-      limb[i] = static_cast<std::uint64_t>(current / divisor);
-      rest = current % divisor;
+    std::uint64_t rest = 0;
+    for (int i = top_limb(); i >= 0; --i) limb[i] = divide_step(rest, limb[i], divisor, rest);
+    return rest;
+  }
+
+  // (high:low) / divisor with high < divisor, so the quotient fits 64 bits; the processor's
+  // own instruction where there is one, as the library's 128-bit division is much slower.
+  static constexpr std::uint64_t divide_step(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                             std::uint64_t& rest) {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) {
+      std::uint64_t quotient;
+      asm("divq %4" : "=a"(quotient), "=d"(rest) : "a"(low), "d"(high), "rm"(divisor));
+      return quotient;
     }
-    return static_cast<std::uint64_t>(rest);
+#endif
+    u128 current = (static_cast<u128>(high) << 64) | low;
+    rest = static_cast<std::uint64_t>(current % divisor);
+    return static_cast<std::uint64_t>(current / divisor);
   }
 
   constexpr u128 divide(u128 divisor) {
