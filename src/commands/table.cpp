@@ -73,20 +73,10 @@ const Command inventory_commands[] = {
 
 // Payroll commands still to come; the built ones are listed beside their bodies.
 const Command unbuilt_payroll_commands[] = {
-    {"add_pay_run_employee", unavailable},
-    {"create_pay_run", unavailable},
-    {"delete_pay_run", unavailable},
-    {"get_pay_run", unavailable},
     {"give_back_held_pay", unavailable},
     {"held_pay_accounts", unavailable},
-    {"list_pay_runs", unavailable},
-    {"post_pay_run", unavailable},
-    {"remove_pay_stub", unavailable},
-    {"set_pay_stub_extra_tax", unavailable},
     {"set_pay_stub_held", unavailable},
-    {"set_pay_stub_lines", unavailable},
     {"void_held_pay_payment", unavailable},
-    {"void_pay_run", unavailable},
 };
 
 const Command payroll_filing_commands[] = {
