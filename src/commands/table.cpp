@@ -71,14 +71,6 @@ const Command inventory_commands[] = {
     {"void_inventory_count", unavailable},
 };
 
-// Payroll commands still to come; the built ones are listed beside their bodies.
-const Command unbuilt_payroll_commands[] = {
-    {"give_back_held_pay", unavailable},
-    {"held_pay_accounts", unavailable},
-    {"set_pay_stub_held", unavailable},
-    {"void_held_pay_payment", unavailable},
-};
-
 const Command payroll_filing_commands[] = {
     {"delete_roe", unavailable},
     {"list_roes", unavailable},
@@ -138,7 +130,6 @@ std::vector<Command> checked_table() {
                      std::span<const Command>(sales_commands), payables_commands(),
                      std::span<const Command>(unbuilt_payables_commands),
                      std::span<const Command>(inventory_commands), payroll_commands(),
-                     std::span<const Command>(unbuilt_payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
                      std::span<const Command>(import_commands), std::span<const Command>(accountant_commands),
                      std::span<const Command>(demo_commands)}) {

@@ -3,6 +3,7 @@
 #include "money.hpp"
 #include "payroll/calc.hpp"
 #include "payroll/mod.hpp"
+#include "payroll/held.hpp"
 #include "payroll/runs.hpp"
 
 namespace payroll::runs {

@@ -190,12 +190,3 @@ Result<std::optional<OpeningYtd>> get(db::Connection& conn, std::int64_t employe
 Result<std::int64_t> vacation_owed(db::Connection& conn, std::int64_t employee_id);
 
 }  // namespace payroll::opening
-
-namespace payroll::held {
-
-// Held pay not yet given back to the employee, leaving one run out.
-Result<std::int64_t> balance(db::Connection& conn, std::int64_t employee_id, std::optional<std::int64_t> excluding_run);
-Result<std::vector<runs::OutstandingHold>> outstanding(db::Connection& conn, std::int64_t employee_id,
-                                                       std::optional<std::int64_t> excluding_run);
-
-}  // namespace payroll::held

@@ -1,6 +1,5 @@
 #include "payroll/runs_json.hpp"
 
-namespace payroll::runs {
 namespace {
 
 template <class T>
@@ -16,6 +15,8 @@ Json list_of(const std::vector<T>& items) {
 }
 
 }  // namespace
+
+namespace payroll::runs {
 
 json_read::Read<void> read_record(const Json& value, NewPayRun& r) {
   return json_read::Fields(value, "struct NewPayRun")
@@ -117,3 +118,22 @@ Json to_json(const PayRunDetail& d) {
 }
 
 }  // namespace payroll::runs
+
+namespace payroll::held {
+
+Json to_json(const HeldEvent& e) {
+  return Json{{"date", e.date},       {"kind", e.kind},
+              {"amountCents", e.amount_cents}, {"note", e.note},
+              {"until", nullable(e.until)},    {"payRunId", nullable(e.pay_run_id)},
+              {"paymentId", nullable(e.payment_id)}, {"voided", e.voided}};
+}
+
+Json to_json(const HeldAccount& a) {
+  return Json{{"employeeId", a.employee_id},
+              {"employeeName", a.employee_name},
+              {"balanceCents", a.balance_cents},
+              {"outstanding", list_of(a.outstanding)},
+              {"history", list_of(a.history)}};
+}
+
+}  // namespace payroll::held

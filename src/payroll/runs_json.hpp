@@ -2,6 +2,7 @@
 // Pay runs as the command interface reads and writes them, keys in their fixed order.
 #include "json.hpp"
 #include "json/read.hpp"
+#include "payroll/held.hpp"
 #include "payroll/runs.hpp"
 
 namespace payroll::runs {
@@ -19,3 +20,10 @@ Json to_json(const OvertimeRule& rule);
 Json to_json(const PayRunDetail& detail);
 
 }  // namespace payroll::runs
+
+namespace payroll::held {
+
+Json to_json(const HeldEvent& event);
+Json to_json(const HeldAccount& account);
+
+}  // namespace payroll::held

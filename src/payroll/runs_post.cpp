@@ -3,6 +3,7 @@
 #include "ledger/posting.hpp"
 #include "ledger/reversal.hpp"
 #include "money.hpp"
+#include "payroll/held.hpp"
 #include "payroll/runs.hpp"
 
 namespace payroll::runs {

@@ -1,5 +1,6 @@
 // Reading pay runs back: the list, and one run with every figure its page and stubs show.
 #include "money.hpp"
+#include "payroll/held.hpp"
 #include "payroll/runs.hpp"
 
 namespace payroll::runs {

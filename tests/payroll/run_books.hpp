@@ -6,6 +6,7 @@
 
 #include "modules/modules.hpp"
 #include "payroll/employees.hpp"
+#include "payroll/held.hpp"
 #include "payroll/runs.hpp"
 #include "support/company_file.hpp"
 
