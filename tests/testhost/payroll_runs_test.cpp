@@ -105,3 +105,38 @@ TEST(PayRunCommands, AnHourlyRunIsEditedPostedVoidedAndLeftOutOfTheNextYearToDat
   EXPECT_EQ(c.host.invoke("get_pay_run", {{"id", next}}), err("Pay run not found."));
   EXPECT_EQ(c.host.invoke("delete_pay_run", {{"id", run_id}}), err("This pay run has been posted and can't be changed."));
 }
+
+TEST(PayRunCommands, HeldPayNeedsItsModuleAndAnswersWithTheRunOrTheAccounts) {
+  PayRunCompany c;
+  c.host.ok("set_modules", {{"modules", {"payroll"}}});
+  auto ada = c.employee("Ada", "MacLeod");
+  auto run_id = c.create("2026-01-01", "2026-01-14", "2026-01-15");
+  std::int64_t stub_id = c.get(run_id)["stubs"][0]["id"];
+  Json hold{{"runId", run_id}, {"stubId", stub_id}, {"heldCents", 20000}, {"note", " Tools "}, {"until", nullptr},
+            {"returnedCents", 0}};
+  auto off = err("Hold Pay for Employees is turned off for this company. Turn it on in Settings.");
+  EXPECT_EQ(c.host.invoke("set_pay_stub_held", hold), off);
+  EXPECT_EQ(c.host.invoke("held_pay_accounts", Json::object()), off);
+  c.host.ok("set_modules", {{"modules", {"payroll", "held_pay"}}});
+
+  auto detail = c.host.ok("set_pay_stub_held", hold);
+  EXPECT_EQ(detail["stubs"][0]["current"]["heldCents"], 20000);
+  EXPECT_EQ(detail["stubs"][0]["heldNote"], "Tools");
+  EXPECT_EQ(detail["stubs"][0]["heldBalanceCents"], 20000);
+  c.host.ok("post_pay_run", {{"id", run_id}});
+
+  Json give{{"employeeId", ada}, {"paidDate", "2026-02-05"}, {"amountCents", 12500}, {"memo", ""}};
+  auto accounts = c.host.ok("give_back_held_pay", give);
+  ASSERT_EQ(accounts.size(), 1u);
+  EXPECT_EQ(accounts[0]["balanceCents"], 7500);
+  EXPECT_EQ(accounts[0]["outstanding"][0]["remainingCents"], 7500);
+  give["amountCents"] = 7501;
+  EXPECT_EQ(c.host.invoke("give_back_held_pay", give), err("Only $75.00 is held for Ada MacLeod."));
+  EXPECT_EQ(c.host.invoke("void_pay_run", {{"id", run_id}}),
+            err("Pay held for Ada MacLeod on this run has since been given back. Void that give-back first."));
+  std::int64_t payment = accounts[0]["history"][0]["paymentId"];
+  accounts = c.host.ok("void_held_pay_payment", {{"id", payment}});
+  EXPECT_EQ(accounts[0]["balanceCents"], 20000);
+  EXPECT_EQ(accounts[0]["history"][0]["voided"], true);
+  EXPECT_EQ(c.host.ok("void_pay_run", {{"id", run_id}})["run"]["status"], "voided");
+}
