@@ -8,19 +8,9 @@
 #include "ledger/posting.hpp"
 #include "ledger/reversal.hpp"
 #include "money.hpp"
+#include "text/unicode.hpp"
 
 namespace payroll::held {
-namespace {
-
-std::string trim(std::string_view text) {
-  auto begin = text.find_first_not_of(" \t\r\n\f\v");
-  if (begin == std::string_view::npos) return {};
-  auto end = text.find_last_not_of(" \t\r\n\f\v");
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
-}  // namespace
-
 Result<std::vector<HeldEvent>> events(db::Connection& conn, std::int64_t employee_id,
                                       std::optional<std::int64_t> excluding, bool include_voided) {
   std::vector<HeldEvent> out;
@@ -105,14 +95,14 @@ Result<std::vector<HeldAccount>> accounts(db::Connection& conn) {
 Status set_stub_in(db::Connection& conn, std::int64_t stub_id, std::int64_t held_cents, const std::string& note,
                    const std::optional<std::string>& until, std::int64_t returned_cents) {
   if (held_cents < 0 || returned_cents < 0) return invalid("Amounts held or given back can't be negative.");
-  std::string until_text = trim(until.value_or(""));
+  std::string until_text = text::trim_white_space(until.value_or(""));
   if (!until_text.empty()) {
     BEX_ASSIGN(bool valid, db::is_valid_date(conn, until_text));
     if (!valid) return invalid("Enter a valid date to give it back by.");
   }
   BEX_ASSIGN(auto run_id, runs::stub_run_id(conn, stub_id));
   BEX_TRY(runs::load_draft(conn, run_id));
-  std::string stored_note = held_cents == 0 ? std::string() : trim(note);
+  std::string stored_note = held_cents == 0 ? std::string() : text::trim_white_space(note);
   std::optional<std::string> stored_until;
   if (held_cents != 0 && !until_text.empty()) stored_until = until_text;
   BEX_TRY(conn.execute("UPDATE pay_stubs SET held_cents = ?1, held_note = ?2, held_until = ?3, "
@@ -138,7 +128,7 @@ Result<std::int64_t> pay_in(db::Connection& conn, std::int64_t employee_id, cons
   std::string name = employee.first_name + " " + employee.last_name;
   BEX_ASSIGN(auto held, balance(conn, employee_id, std::nullopt));
   if (held < amount_cents) return invalid("Only " + ledger::format_cents(held) + " is held for " + name + ".");
-  std::string trimmed_memo = trim(memo);
+  std::string trimmed_memo = text::trim_white_space(memo);
   BEX_ASSIGN(auto funds_held, ledger::account_id_by_number(conn, "2240"));
   BEX_ASSIGN(auto chequing, ledger::account_id_by_number(conn, "1010"));
   ledger::NewJournalEntry entry{paid_date, "Held pay given back to " + name,

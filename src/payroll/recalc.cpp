@@ -4,21 +4,14 @@
 #include "payroll/calc.hpp"
 #include "payroll/mod.hpp"
 #include "payroll/held.hpp"
+#include "payroll/run_support.hpp"
 #include "payroll/runs.hpp"
 
 namespace payroll::runs {
 namespace {
 
-std::string full_name(const Employee& e) { return e.first_name + " " + e.last_name; }
-
 std::int32_t year_of(std::string_view date) { return read_int32(date.substr(0, 4)).value_or(0); }
 
-// A sum taken in SQL that overflowed reports "integer overflow": refused as money too large.
-Error money_error(Error e) {
-  if (e.kind() == Error::Kind::Database && e.message().find("integer overflow") != std::string::npos)
-    return money::too_large();
-  return e;
-}
 
 }  // namespace
 
@@ -54,7 +47,7 @@ Result<Amounts> ytd_before(db::Connection& conn, std::int64_t employee_id, std::
                          employee_id, pay_date, run_id);
   if (!stmt) return fail(stmt.error());
   auto row = stmt->step();
-  if (!row) return fail(money_error(row.error()));
+  if (!row) return fail(sql_sum_error(row.error()));
   Amounts ytd = Amounts::from_row(*stmt, 0);
   BEX_ASSIGN(auto opening, opening::get(conn, employee_id, year_of(pay_date)));
   if (!opening) return ytd;
@@ -86,7 +79,7 @@ Result<std::int64_t> vacation_balance_before(db::Connection& conn, std::int64_t 
                               "FROM pay_stubs s JOIN effective_pay_runs r ON r.id = s.pay_run_id "
                               "WHERE s.employee_id = ?1 AND r.id <> ?2",
                               employee_id, run_id);
-  if (!sum) return fail(money_error(sum.error()));
+  if (!sum) return fail(sql_sum_error(sum.error()));
   return money::add(owed, *sum);
 }
 

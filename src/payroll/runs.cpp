@@ -6,18 +6,11 @@
 #include "money.hpp"
 #include "modules/modules.hpp"
 #include "payroll/mod.hpp"
+#include "payroll/run_support.hpp"
+#include "text/unicode.hpp"
 
 namespace payroll::runs {
 namespace {
-
-std::string trim(std::string_view text) {
-  auto begin = text.find_first_not_of(" \t\r\n\f\v");
-  if (begin == std::string_view::npos) return {};
-  auto end = text.find_last_not_of(" \t\r\n\f\v");
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
-std::string full_name(const Employee& e) { return e.first_name + " " + e.last_name; }
 
 template <class Op>
 auto joined_columns(std::string_view prefix, Op&& wrap) {
@@ -25,7 +18,7 @@ auto joined_columns(std::string_view prefix, Op&& wrap) {
   std::string_view rest = amount_columns;
   while (!rest.empty()) {
     auto comma = rest.find(',');
-    std::string column = trim(rest.substr(0, comma));
+    std::string column = text::trim_white_space(rest.substr(0, comma));
     if (!out.empty()) out += ", ";
     out += wrap(std::string(prefix) + column);
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
@@ -128,7 +121,7 @@ Status insert_lines(db::Connection& conn, std::int64_t stub_id, const std::vecto
   for (const auto& line : lines) {
     BEX_ASSIGN(auto amount, line_amount(line));
     BEX_TRY(stmt.reset());
-    BEX_TRY(stmt.bind_all(stub_id, line.kind, trim(line.description), line.hours, line.rate_cents, amount,
+    BEX_TRY(stmt.bind_all(stub_id, line.kind, text::trim_white_space(line.description), line.hours, line.rate_cents, amount,
                           line_vacationable(line)));
     BEX_TRY(stmt.run());
   }

@@ -4,6 +4,7 @@
 #include "ledger/reversal.hpp"
 #include "money.hpp"
 #include "payroll/held.hpp"
+#include "payroll/run_support.hpp"
 #include "payroll/runs.hpp"
 
 namespace payroll::runs {
@@ -54,10 +55,7 @@ Result<std::int64_t> post_in(db::Connection& conn, std::int64_t run_id) {
   BEX_TRY(recalculate_run(conn, run.id));
   BEX_ASSIGN(auto stmt, conn.query("SELECT " + summed_columns("") + " FROM pay_stubs WHERE pay_run_id = ?1", run.id));
   auto row = stmt.step();
-  if (!row) {
-    if (row.error().message().find("integer overflow") != std::string::npos) return fail(money::too_large());
-    return fail(row.error());
-  }
+  if (!row) return fail(sql_sum_error(row.error()));
   Amounts totals = Amounts::from_row(stmt, 0);
   if (totals.gross_cents == 0) return invalid("There's nothing to pay in this run yet.");
   BEX_ASSIGN(auto lines, entry_lines(totals));

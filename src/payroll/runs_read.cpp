@@ -1,6 +1,7 @@
 // Reading pay runs back: the list, and one run with every figure its page and stubs show.
 #include "money.hpp"
 #include "payroll/held.hpp"
+#include "payroll/run_support.hpp"
 #include "payroll/runs.hpp"
 
 namespace payroll::runs {
@@ -15,12 +16,6 @@ constexpr std::string_view run_query =
 PayRun run_from_row(const db::Statement& row) {
   return PayRun{row.int64(0), row.text(1), row.text(2), row.text(3), row.text(4),
                 row.text(5),  row.int64(6), row.int64(7), row.int64(8)};
-}
-
-Error money_error(Error e) {
-  if (e.kind() == Error::Kind::Database && e.message().find("integer overflow") != std::string::npos)
-    return money::too_large();
-  return e;
 }
 
 }  // namespace
@@ -60,14 +55,14 @@ Status Amounts::add(const Amounts& other) {
 Result<std::vector<PayRun>> list(db::Connection& conn) {
   BEX_ASSIGN(auto stmt, conn.prepare(std::string(run_query) + "GROUP BY r.id ORDER BY r.pay_date DESC, r.id DESC"));
   auto runs = stmt.collect(run_from_row);
-  if (!runs) return fail(money_error(runs.error()));
+  if (!runs) return fail(sql_sum_error(runs.error()));
   return runs;
 }
 
 Result<PayRunDetail> get(db::Connection& conn, std::int64_t run_id) {
   BEX_ASSIGN(auto run_stmt, conn.query(std::string(run_query) + "WHERE r.id = ?1 GROUP BY r.id", run_id));
   auto found = run_stmt.step();
-  if (!found) return fail(money_error(found.error()));
+  if (!found) return fail(sql_sum_error(found.error()));
   if (!*found) return invalid("Pay run not found.");
   PayRunDetail detail;
   detail.run = run_from_row(run_stmt);
@@ -101,7 +96,7 @@ Result<PayRunDetail> get(db::Connection& conn, std::int64_t run_id) {
     vacation += stub.current.vacation_accrued_cents;
     vacation -= stub.current.vacation_payout_cents;
     BEX_ASSIGN(stub.vacation_balance_cents, vacation.value());
-    stub.employee_name = employee.first_name + " " + employee.last_name;
+    stub.employee_name = full_name(employee);
     stub.pay_type = employee.pay_type;
     stub.pay_rate_cents = employee.pay_rate_cents;
     stub.vacation_pay_mode = employee.vacation_pay_mode;
