@@ -103,13 +103,15 @@ Result<PayRunDetail> get(db::Connection& conn, std::int64_t run_id) {
     stub.vacation_rate_bp = vacation_rate_bp(employee, *entry, detail.run.pay_date);
     stub.province_name = std::string(entry->name);
     BEX_ASSIGN(stub.lines, load_lines(conn, stub.id));
-    BEX_ASSIGN(auto held_before, held::balance(conn, stub.employee_id, run_id));
+    // One reading of the held-pay events gives both the balance and the outstanding holds.
+    BEX_ASSIGN(auto held_events, held::events(conn, stub.employee_id, run_id, false));
+    BEX_ASSIGN(auto held_before, held::outstanding_from(held_events));
     money::Sum held_balance;
-    held_balance += held_before;
+    held_balance += held_before.balance;
     held_balance += stub.current.held_cents;
     held_balance -= stub.current.held_returned_cents;
     BEX_ASSIGN(stub.held_balance_cents, held_balance.value());
-    BEX_ASSIGN(stub.held_outstanding, held::outstanding(conn, stub.employee_id, run_id));
+    stub.held_outstanding = std::move(held_before.holds);
     stub.usual_held_cents = employee.held_cents;
     stub.usual_held_note = employee.held_note;
     BEX_TRY(detail.totals.add(stub.current));
