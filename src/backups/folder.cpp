@@ -1,6 +1,7 @@
 #include "backups/folder.hpp"
 
 #include "companies/text.hpp"
+#include "files/paths.hpp"
 #include "settings/settings.hpp"
 
 namespace commands {
@@ -28,7 +29,8 @@ Status choose_backup_folder(const AppPaths& paths, const std::optional<std::stri
   }
   if (chosen) {
     std::error_code ec;
-    if (chosen->find('\0') != std::string::npos || !fs::is_directory(fs::path(*chosen), ec))
+    auto path = files::path_from(*chosen);
+    if (!path || !fs::is_directory(*path, ec))
       return invalid("The folder " + *chosen + " wasn't found.");
   }
   BEX_ASSIGN(auto data_dir, paths.data_dir());

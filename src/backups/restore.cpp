@@ -14,6 +14,7 @@
 #include "companies/slug.hpp"
 #include "companies/text.hpp"
 #include "db/connection.hpp"
+#include "files/paths.hpp"
 
 namespace backups {
 namespace fs = std::filesystem;
@@ -101,9 +102,8 @@ Json to_json(const BackupInfo& info) {
 }
 
 Result<fs::path> stage(const fs::path& folder, const fs::path& source) {
-  // A NUL would end the name early at the system call, reading another file than the one named.
-  if (source.string().find('\0') != std::string::npos)
-    return invalid("Couldn't read " + source.string() + ": " + std::make_error_code(std::errc::invalid_argument).message());
+  if (auto named = files::check_path(source); !named)
+    return invalid("Couldn't read " + source.string() + ": " + named.error().message());
   BEX_ASSIGN(auto staged, reserve_staging_name(folder));
   auto copied = copy_over(source, staged);
   if (copied && has_write_ahead_log(source)) copied = copy_over(with_suffix(source, "-wal"), with_suffix(staged, "-wal"));
