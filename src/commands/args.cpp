@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-struct TooDeep {};
-
 Error arguments_failure(std::string_view command, const std::string& reason) {
   return Error::invalid("invalid args for command `" + std::string(command) + "`: " + reason);
 }
@@ -20,20 +18,26 @@ Error arguments_failure(std::string_view command, const std::string& reason) {
 Result<Json> read_arguments(std::string_view command, std::string_view text, const Json::parser_callback_t& watch) {
   if (text.starts_with(byte_order_mark))
     return fail(arguments_failure(command, "a byte-order mark stands before the arguments, expected a map"));
+  // A container too deep is left out of the result (the parser itself doesn't recurse) and
+  // fails the call once the text has been read.
+  bool too_deep = false;
   auto guard = [&](int depth, Json::parse_event_t event, Json& parsed) {
     bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    if (opens && depth >= max_argument_depth) throw TooDeep{};
+    if (opens && depth >= max_argument_depth) {
+      too_deep = true;
+      return false;
+    }
     return watch ? watch(depth, event, parsed) : true;
   };
   Json object;
   try {
     object = Json::parse(text.begin(), text.end(), guard);
-  } catch (const TooDeep&) {
-    return fail(arguments_failure(command, "nested more than " + std::to_string(max_argument_depth) +
-                                               " levels deep, expected a map of arguments"));
   } catch (const Json::exception& e) {
     return fail(arguments_failure(command, e.what()));
   }
+  if (too_deep)
+    return fail(arguments_failure(command, "nested more than " + std::to_string(max_argument_depth) +
+                                               " levels deep, expected a map of arguments"));
   if (!object.is_object()) return fail(arguments_failure(command, json_read::invalid_type(object, "a map").error()));
   return object;
 }

@@ -304,3 +304,17 @@ TEST(Window, StaysOnItsOwnPagesAndLoadsNothingRemote) {
     EXPECT_TRUE(run.printed_line(line)) << line << "\n" << diagnostics(run);
   EXPECT_EQ(server.manifest_requests(), 0);
 }
+
+// The filter that keeps remote content out can't be compiled (its store is not a folder): the
+// pages never load, and the program ends as any start-up failure does.
+TEST(Window, WithoutItsContentFilterThePagesNeverLoadAndTheProgramEndsWithStatus101) {
+  TempDir home;
+  auto store = home / ".local/share/ca.bexlor.accounting/webview/content-rules";
+  std::filesystem::create_directories(store.parent_path());
+  write_file(store, "not a folder");
+  auto run = run_window(window_exe, "test('page loaded'); quit(0);", {}, home.path());
+  EXPECT_EQ(run.status, 101) << diagnostics(run);
+  EXPECT_FALSE(run.printed_line("page loaded")) << diagnostics(run);
+  EXPECT_NE(run.stderr_text.find("Failed to setup app: the remote-content filter couldn't be compiled: "), std::string::npos)
+      << diagnostics(run);
+}
