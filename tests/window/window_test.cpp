@@ -196,7 +196,7 @@ struct UpdateRun {
   }
 };
 
-const std::string new_version = "#!/bin/sh\necho \"TEST running 0.8.0 generation $BEXLOR_TEST_GENERATION\"\n";
+const std::string new_version = read_file(BEXLOR_NEWER_BUILD_EXE);
 
 }  // namespace
 
@@ -227,7 +227,7 @@ TEST(WindowUpdate, ABadOrWrongKeySignatureIsRefusedAndNothingReplaced) {
     std::string error;
   } cases[] = {
       {other, new_version, "signed with key " + other.key_id_hex},
-      {u.keys, new_version + "echo tampered\n", "doesn't match the downloaded file"},
+      {u.keys, new_version + "tampered", "doesn't match the downloaded file"},
   };
   for (const auto& c : cases) {
     u.offer(new_version, c.signer);
