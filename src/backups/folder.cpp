@@ -1,7 +1,7 @@
 #include "backups/folder.hpp"
 
-#include "companies/text.hpp"
 #include "files/paths.hpp"
+#include "text/unicode.hpp"
 #include "settings/settings.hpp"
 
 namespace commands {
@@ -24,13 +24,14 @@ Result<BackupFolder> backup_folder(const AppPaths& paths) {
 Status choose_backup_folder(const AppPaths& paths, const std::optional<std::string>& folder) {
   std::optional<std::string> chosen;
   if (folder) {
-    std::string text = companies::trim_white_space(*folder);
+    std::string text = text::trim_white_space(*folder);
     if (!text.empty()) chosen = std::move(text);
   }
   if (chosen) {
     std::error_code ec;
+    // A relative path would mean another folder depending on where the program was started.
     auto path = files::path_from(*chosen);
-    if (!path || !fs::is_directory(*path, ec))
+    if (!path || !path->is_absolute() || !fs::is_directory(*path, ec))
       return invalid("The folder " + *chosen + " wasn't found.");
   }
   BEX_ASSIGN(auto data_dir, paths.data_dir());
