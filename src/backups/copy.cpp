@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
 #include "db/schema_shape.hpp"
 #include "files/paths.hpp"
+#include "text/unicode.hpp"
 
 namespace backups {
 namespace fs = std::filesystem;

@@ -1,8 +1,8 @@
 #include "backups/folder.hpp"
 
 #include "files/paths.hpp"
-#include "text/unicode.hpp"
 #include "settings/settings.hpp"
+#include "text/unicode.hpp"
 
 namespace commands {
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "files/paths.hpp"
-#include "text/unicode.hpp"
 #include "files/replace_file.hpp"
+#include "text/unicode.hpp"
 
 namespace reports {
 namespace {
