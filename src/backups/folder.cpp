@@ -1,6 +1,6 @@
 #include "backups/folder.hpp"
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "settings/settings.hpp"
 
 namespace commands {
@@ -23,12 +23,14 @@ Result<BackupFolder> backup_folder(const AppPaths& paths) {
 Status choose_backup_folder(const AppPaths& paths, const std::optional<std::string>& folder) {
   std::optional<std::string> chosen;
   if (folder) {
-    std::string text = companies::trim_white_space(*folder);
+    std::string text = text::trim_white_space(*folder);
     if (!text.empty()) chosen = std::move(text);
   }
   if (chosen) {
     std::error_code ec;
-    if (chosen->find('\0') != std::string::npos || !fs::is_directory(fs::path(*chosen), ec))
+    // A relative path would mean another folder depending on where the program was started.
+    if (chosen->find('\0') != std::string::npos || !fs::path(*chosen).is_absolute() ||
+        !fs::is_directory(fs::path(*chosen), ec))
       return invalid("The folder " + *chosen + " wasn't found.");
   }
   BEX_ASSIGN(auto data_dir, paths.data_dir());

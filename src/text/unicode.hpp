@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace companies {
+namespace text {
 
 // Whether the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
@@ -17,4 +17,4 @@ std::string compact_upper(std::string_view text);
 // The whole text lowered by the full Unicode mapping (root locale).
 std::string lower_full(std::string_view text);
 
-}  // namespace companies
+}  // namespace text

@@ -1,11 +1,11 @@
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-namespace companies {
+namespace text {
 namespace {
 
 // Calls visit(code_point, begin, end) for each code point; malformed bytes come as a negative value.
@@ -71,4 +71,4 @@ std::string lower_full(std::string_view text) {
   return out;
 }
 
-}  // namespace companies
+}  // namespace text
