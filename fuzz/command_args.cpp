@@ -8,38 +8,9 @@
 #include <vector>
 
 #include "commands/args.hpp"
+#include "ledger/ledger_json.hpp"
 
 namespace {
-
-struct Line {
-  std::int64_t account_id = 0;
-  std::optional<std::string> description;
-  std::int64_t debit_cents = 0;
-};
-
-struct Entry {
-  std::string date;
-  std::optional<std::string> memo;
-  std::vector<Line> lines;
-  bool post = false;
-};
-
-json_read::Read<void> read_record(const Json& value, Line& out) {
-  return json_read::Fields(value, "struct Line")
-      .get("accountId", out.account_id)
-      .get("description", out.description)
-      .get_or_default("debitCents", out.debit_cents)
-      .done();
-}
-
-json_read::Read<void> read_record(const Json& value, Entry& out) {
-  return json_read::Fields(value, "struct Entry")
-      .get("date", out.date)
-      .get("memo", out.memo)
-      .get("lines", out.lines)
-      .get_or_default("post", out.post)
-      .done();
-}
 
 template <class T>
 void read(const commands::Args& args, std::string_view key) {
@@ -57,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)args.error().to_json();
     return 0;
   }
-  for (std::string_view key : {"id", "name", "entry", "ids", "x"}) {
+  for (std::string_view key : {"id", "name", "entry", "ids", "account"}) {
     read<std::string>(*args, key);
     read<std::int64_t>(*args, key);
     read<std::int32_t>(*args, key);
@@ -69,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read<Json>(*args, key);
     read<std::optional<std::vector<std::int64_t>>>(*args, key);
     read<std::vector<std::string>>(*args, key);
-    read<Entry>(*args, key);
-    read<std::optional<std::vector<Entry>>>(*args, key);
+    read<ledger::NewJournalEntry>(*args, key);
+    read<std::optional<std::vector<ledger::NewJournalEntry>>>(*args, key);
+    read<ledger::NewAccount>(*args, key);
   }
   return 0;
 }
