@@ -7,6 +7,7 @@
 #include "commands/reconcile_bodies.hpp"
 #include "commands/recurring_bodies.hpp"
 #include "commands/report_bodies.hpp"
+#include "commands/sales_bodies.hpp"
 
 namespace commands {
 

@@ -71,4 +71,18 @@ std::string lower_full(std::string_view text) {
   return out;
 }
 
+std::string upper_full(std::string_view text) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toUpper(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+std::size_t code_point_count(std::string_view text) {
+  std::size_t count = 0;
+  for_each_code_point(text, [&](UChar32, std::size_t, std::size_t) { ++count; });
+  return count;
+}
+
 }  // namespace companies
