@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "commands/dispatch.hpp"
+#include "commands/sales_json.hpp"
 #include "db/connection.hpp"
 #include "ledger/posting.hpp"
 #include "modules/modules.hpp"
@@ -318,13 +319,29 @@ sales::invoices::InvoiceInput five_lines(db::Connection& conn) {
   return in;
 }
 
+// The postings are taken out again afterwards, so a kept file stays as generated.
+void remove_posted_since(db::Connection& conn, std::int64_t last_invoice, std::int64_t last_entry) {
+  must(conn.exec("BEGIN"));
+  must(conn.execute("DELETE FROM invoices WHERE id > ?1", last_invoice));
+  must(conn.execute("DELETE FROM journal_entries WHERE id > ?1", last_entry));
+  must(conn.execute("UPDATE invoice_settings SET next_number = 1001"));
+  must(conn.exec("COMMIT"));
+}
+
+std::pair<std::int64_t, std::int64_t> last_ids(db::Connection& conn) {
+  return {must(conn.query_int64("SELECT COALESCE(MAX(id), 0) FROM invoices")),
+          must(conn.query_int64("SELECT COALESCE(MAX(id), 0) FROM journal_entries"))};
+}
+
 void BM_SaveInvoicePostingFiveLines(benchmark::State& state) {
   books().with_conn([&](db::Connection& conn) {
     const auto in = five_lines(conn);
+    const auto [last_invoice, last_entry] = last_ids(conn);
     for (auto _ : state) {
       auto id = sales::invoices::save(conn, in, true);
       if (!id) state.SkipWithError(id.error().message().c_str());
     }
+    remove_posted_since(conn, last_invoice, last_entry);
   });
   record_memory(state);
 }
@@ -345,21 +362,36 @@ void BM_LedgerPostingOfTheSameEntry(benchmark::State& state) {
     }
     const auto entry = must(sales::invoices::journal_entry(conn, in.invoice_date, "Invoice to Largest Customer Ltd.",
                                                             "Largest Customer Ltd.", lines, total, 1));
+    const auto [last_invoice, last_entry] = last_ids(conn);
     for (auto _ : state) {
       auto id = db::in_transaction(conn, [&](db::Connection& c) {
         return ledger::insert_journal_entry(c, entry, "invoice", std::nullopt);
       });
       if (!id) state.SkipWithError(id.error().message().c_str());
     }
+    remove_posted_since(conn, last_invoice, last_entry);
     state.counters["lines"] = static_cast<double>(entry.lines.size());
   });
   record_memory(state);
+}
+
+// The JSON part of list_invoices on its own.
+void BM_ListInvoicesToJsonOnly(benchmark::State& state) {
+  books().with_conn([&](db::Connection& conn) {
+    auto listed = must(sales::invoices::list(conn, std::nullopt));
+    for (auto _ : state) {
+      Json out = Json::array();
+      for (const auto& i : listed) out.push_back(sales::invoices::to_json(i));
+      benchmark::DoNotOptimize(out);
+    }
+  });
 }
 
 }  // namespace
 
 BENCHMARK(BM_ListInvoices)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListInvoicesDomainOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListInvoicesToJsonOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListInvoicesFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListCustomers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListCustomersFloor)->Unit(benchmark::kMillisecond);

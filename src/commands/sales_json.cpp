@@ -7,9 +7,33 @@ Json optional_json(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
+// Builds one JSON object key by key, in the order given. Appending to the object's fields
+// skips the duplicate search and the pairs of the initializer-list form, which on lists of
+// 100,000 invoices cost about four times as much.
+class Record {
+public:
+  explicit Record(std::size_t keys) : json_(Json::value_t::object) { fields().reserve(keys); }
+  template <class T>
+  Record&& add(const char* key, const std::optional<T>& value) && {
+    fields().emplace_back(key, optional_json(value));
+    return std::move(*this);
+  }
+  template <class T>
+  Record&& add(const char* key, T&& value) && {
+    fields().emplace_back(key, Json(std::forward<T>(value)));
+    return std::move(*this);
+  }
+  operator Json() && { return std::move(json_); }
+
+private:
+  Json::object_t& fields() { return json_.get_ref<Json::object_t&>(); }
+  Json json_;
+};
+
 template <class T>
 Json json_list(const std::vector<T>& items) {
   Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(items.size());
   for (const auto& item : items) out.push_back(to_json(item));
   return out;
 }
@@ -39,32 +63,34 @@ json_read::Read<void> read_record(const Json& value, Customer& out) {
 }
 
 Json to_json(const Customer& c) {
-  return {{"id", optional_json(c.id)},
-          {"name", c.name},
-          {"contactName", optional_json(c.contact_name)},
-          {"email", optional_json(c.email)},
-          {"phone", optional_json(c.phone)},
-          {"addressLine1", optional_json(c.address_line1)},
-          {"addressLine2", optional_json(c.address_line2)},
-          {"city", optional_json(c.city)},
-          {"province", optional_json(c.province)},
-          {"postalCode", optional_json(c.postal_code)},
-          {"defaultAccountId", optional_json(c.default_account_id)},
-          {"defaultTaxCodeId", optional_json(c.default_tax_code_id)},
-          {"termsDays", c.terms_days},
-          {"notes", optional_json(c.notes)},
-          {"isActive", c.is_active}};
+  return Record(15)
+      .add("id", c.id)
+      .add("name", c.name)
+      .add("contactName", c.contact_name)
+      .add("email", c.email)
+      .add("phone", c.phone)
+      .add("addressLine1", c.address_line1)
+      .add("addressLine2", c.address_line2)
+      .add("city", c.city)
+      .add("province", c.province)
+      .add("postalCode", c.postal_code)
+      .add("defaultAccountId", c.default_account_id)
+      .add("defaultTaxCodeId", c.default_tax_code_id)
+      .add("termsDays", c.terms_days)
+      .add("notes", c.notes)
+      .add("isActive", c.is_active);
 }
 
 Json to_json(const CustomerSummary& s) {
-  return {{"id", s.id},
-          {"name", s.name},
-          {"contactName", optional_json(s.contact_name)},
-          {"email", optional_json(s.email)},
-          {"phone", optional_json(s.phone)},
-          {"isActive", s.is_active},
-          {"balanceCents", s.balance_cents},
-          {"overdueCents", s.overdue_cents}};
+  return Record(8)
+      .add("id", s.id)
+      .add("name", s.name)
+      .add("contactName", s.contact_name)
+      .add("email", s.email)
+      .add("phone", s.phone)
+      .add("isActive", s.is_active)
+      .add("balanceCents", s.balance_cents)
+      .add("overdueCents", s.overdue_cents);
 }
 
 }  // namespace sales::customers
@@ -88,21 +114,26 @@ json_read::Read<void> read_record(const Json& value, ApplyInput& out) {
 }
 
 Json to_json(const OpenItem& item) {
-  return {{"kind", item.kind},
-          {"id", item.id},
-          {"customerId", item.customer_id},
-          {"customerName", item.customer_name},
-          {"number", optional_json(item.number)},
-          {"date", item.date},
-          {"dueDate", item.due_date},
-          {"openCents", item.open_cents}};
+  return Record(8)
+      .add("kind", item.kind)
+      .add("id", item.id)
+      .add("customerId", item.customer_id)
+      .add("customerName", item.customer_name)
+      .add("number", item.number)
+      .add("date", item.date)
+      .add("dueDate", item.due_date)
+      .add("openCents", item.open_cents);
 }
 
 Json to_json(const Application& a) {
-  return {{"id", a.id},       {"date", a.date},
-          {"kind", a.kind},   {"docId", a.doc_id},
-          {"label", a.label}, {"amountCents", a.amount_cents},
-          {"effective", a.effective}};
+  return Record(7)
+      .add("id", a.id)
+      .add("date", a.date)
+      .add("kind", a.kind)
+      .add("docId", a.doc_id)
+      .add("label", a.label)
+      .add("amountCents", a.amount_cents)
+      .add("effective", a.effective);
 }
 
 }  // namespace sales::allocations
@@ -121,14 +152,15 @@ json_read::Read<void> read_record(const Json& value, InvoiceSettingsInput& out) 
 }
 
 Json to_json(const InvoiceSettings& s) {
-  return {{"numberPrefix", s.number_prefix},
-          {"nextNumber", s.next_number},
-          {"footer", s.footer},
-          {"stripeKeyHint", optional_json(s.stripe_key_hint)},
-          {"stripeTestMode", s.stripe_test_mode},
-          {"stripeAutoLink", s.stripe_auto_link},
-          {"stripeAccountId", optional_json(s.stripe_account_id)},
-          {"stripeFeeAccountId", optional_json(s.stripe_fee_account_id)}};
+  return Record(8)
+      .add("numberPrefix", s.number_prefix)
+      .add("nextNumber", s.next_number)
+      .add("footer", s.footer)
+      .add("stripeKeyHint", s.stripe_key_hint)
+      .add("stripeTestMode", s.stripe_test_mode)
+      .add("stripeAutoLink", s.stripe_auto_link)
+      .add("stripeAccountId", s.stripe_account_id)
+      .add("stripeFeeAccountId", s.stripe_fee_account_id);
 }
 
 }  // namespace sales::settings
@@ -159,49 +191,56 @@ json_read::Read<void> read_record(const Json& value, InvoiceInput& out) {
 }
 
 Json to_json(const Invoice& i) {
-  return {{"id", i.id},
-          {"customerId", i.customer_id},
-          {"customerName", i.customer_name},
-          {"customerEmail", optional_json(i.customer_email)},
-          {"isCredit", i.is_credit},
-          {"invoiceNumber", optional_json(i.invoice_number)},
-          {"invoiceDate", i.invoice_date},
-          {"dueDate", i.due_date},
-          {"memo", i.memo},
-          {"status", i.status},
-          {"subtotalCents", i.subtotal_cents},
-          {"taxCents", i.tax_cents},
-          {"totalCents", i.total_cents},
-          {"paidCents", i.paid_cents},
-          {"balanceCents", i.balance_cents},
-          {"journalEntryId", optional_json(i.journal_entry_id)},
-          {"stripeLinkUrl", optional_json(i.stripe_link_url)}};
+  return Record(17)
+      .add("id", i.id)
+      .add("customerId", i.customer_id)
+      .add("customerName", i.customer_name)
+      .add("customerEmail", i.customer_email)
+      .add("isCredit", i.is_credit)
+      .add("invoiceNumber", i.invoice_number)
+      .add("invoiceDate", i.invoice_date)
+      .add("dueDate", i.due_date)
+      .add("memo", i.memo)
+      .add("status", i.status)
+      .add("subtotalCents", i.subtotal_cents)
+      .add("taxCents", i.tax_cents)
+      .add("totalCents", i.total_cents)
+      .add("paidCents", i.paid_cents)
+      .add("balanceCents", i.balance_cents)
+      .add("journalEntryId", i.journal_entry_id)
+      .add("stripeLinkUrl", i.stripe_link_url);
 }
 
 Json to_json(const InvoiceLine& l) {
-  return {{"accountId", optional_json(l.account_id)},
-          {"accountNumber", optional_json(l.account_number)},
-          {"accountName", optional_json(l.account_name)},
-          {"description", l.description},
-          {"quantity", l.quantity},
-          {"unitPriceCents", l.unit_price_cents},
-          {"amountCents", l.amount_cents},
-          {"taxCodeId", optional_json(l.tax_code_id)},
-          {"taxCode", optional_json(l.tax_code)},
-          {"taxCents", l.tax_cents}};
+  return Record(10)
+      .add("accountId", l.account_id)
+      .add("accountNumber", l.account_number)
+      .add("accountName", l.account_name)
+      .add("description", l.description)
+      .add("quantity", l.quantity)
+      .add("unitPriceCents", l.unit_price_cents)
+      .add("amountCents", l.amount_cents)
+      .add("taxCodeId", l.tax_code_id)
+      .add("taxCode", l.tax_code)
+      .add("taxCents", l.tax_cents);
 }
 
 Json to_json(const InvoicePayment& p) {
-  return {{"paymentId", p.payment_id}, {"date", p.date},
-          {"reference", p.reference},  {"amountCents", p.amount_cents},
-          {"fromStripe", p.from_stripe}, {"voided", p.voided}};
+  return Record(6)
+      .add("paymentId", p.payment_id)
+      .add("date", p.date)
+      .add("reference", p.reference)
+      .add("amountCents", p.amount_cents)
+      .add("fromStripe", p.from_stripe)
+      .add("voided", p.voided);
 }
 
 Json to_json(const InvoiceDetail& d) {
-  return {{"invoice", to_json(d.invoice)},
-          {"lines", json_list(d.lines)},
-          {"payments", json_list(d.payments)},
-          {"applications", json_list(d.applications)}};
+  return Record(4)
+      .add("invoice", to_json(d.invoice))
+      .add("lines", json_list(d.lines))
+      .add("payments", json_list(d.payments))
+      .add("applications", json_list(d.applications));
 }
 
 }  // namespace sales::invoices
