@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "commands/dispatch.hpp"
-#include "commands/sales_json.hpp"
+#include "sales/sales_json.hpp"
 #include "db/connection.hpp"
 #include "ledger/posting.hpp"
 #include "modules/modules.hpp"
@@ -397,5 +397,5 @@ BENCHMARK(BM_ListCustomers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListCustomersFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenItemsOfTheLargestCustomer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenItemsOfTheLargestCustomerFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveInvoicePostingFiveLines)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LedgerPostingOfTheSameEntry)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveInvoicePostingFiveLines)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LedgerPostingOfTheSameEntry)->Unit(benchmark::kMicrosecond)->UseRealTime();

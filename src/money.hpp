@@ -49,19 +49,35 @@ inline Result<std::int64_t> mul_div_round(std::int64_t a, std::int64_t b, std::i
   return static_cast<std::int64_t>(quotient);
 }
 
-// A running total that refuses to overflow.
+// A running total that refuses to overflow. add() refuses at once and leaves the total as it
+// was; += and -= let a block be summed without a check after every line: the first overflow
+// sticks and is reported when value() reads the total.
 class Sum {
 public:
   Status add(std::int64_t amount) {
+    if (!ok_) return fail(too_large());
     std::int64_t next;
     if (__builtin_add_overflow(total_, amount, &next)) return fail(too_large());
     total_ = next;
     return {};
   }
+  Sum& operator+=(std::int64_t amount) {
+    if (ok_ && __builtin_add_overflow(total_, amount, &total_)) ok_ = false;
+    return *this;
+  }
+  Sum& operator-=(std::int64_t amount) {
+    if (ok_ && __builtin_sub_overflow(total_, amount, &total_)) ok_ = false;
+    return *this;
+  }
+  Result<std::int64_t> value() const {
+    if (!ok_) return fail(too_large());
+    return total_;
+  }
   std::int64_t total() const { return total_; }
 
 private:
   std::int64_t total_ = 0;
+  bool ok_ = true;
 };
 
 }  // namespace money

@@ -1,6 +1,6 @@
 #include "backups/copy.hpp"
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "db/connection.hpp"
 
 namespace backups {
@@ -19,7 +19,7 @@ fs::path sqlite_path(const fs::path& path) {
 Status write_copy(db::Connection& conn, const fs::path& target) {
   fs::path absolute = sqlite_path(target);
   std::string text = absolute.string();
-  if (!companies::is_valid_utf8(text) || text.find('\0') != std::string::npos)
+  if (!text::is_valid_utf8(text) || text.find('\0') != std::string::npos)
     return invalid("The backup folder's name can't be used.");
   BEX_TRY(conn.execute("VACUUM INTO ?1", text));
   BEX_ASSIGN(auto copy, db::Connection::open(absolute, SQLITE_OPEN_READWRITE));

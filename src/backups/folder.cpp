@@ -1,6 +1,6 @@
 #include "backups/folder.hpp"
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "settings/settings.hpp"
 
 namespace commands {
@@ -23,7 +23,7 @@ Result<BackupFolder> backup_folder(const AppPaths& paths) {
 Status choose_backup_folder(const AppPaths& paths, const std::optional<std::string>& folder) {
   std::optional<std::string> chosen;
   if (folder) {
-    std::string text = companies::trim_white_space(*folder);
+    std::string text = text::trim_white_space(*folder);
     if (!text.empty()) chosen = std::move(text);
   }
   if (chosen) {

@@ -12,7 +12,7 @@
 #include "backups/copy.hpp"
 #include "backups/file_names.hpp"
 #include "companies/slug.hpp"
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "db/connection.hpp"
 
 namespace backups {
@@ -153,7 +153,7 @@ Status set_aside(const fs::path& folder, const fs::path& path) {
   fs::create_directories(replaced, ec);
   if (ec) return fail(Error::io(ec.message()));
   std::string file_name = path.filename().string();
-  std::string stem = file_name.empty() || !companies::is_valid_utf8(file_name) ? "company" : stem_of(file_name);
+  std::string stem = file_name.empty() || !text::is_valid_utf8(file_name) ? "company" : stem_of(file_name);
   {
     BEX_ASSIGN(auto conn, db::Connection::open(sqlite_path(path), SQLITE_OPEN_READWRITE));
     BEX_ASSIGN(auto stamp, local_stamp(conn));

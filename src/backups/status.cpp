@@ -1,8 +1,5 @@
 #include "backups/status.hpp"
 
-#include "backups/folder.hpp"
-#include "backups/history.hpp"
-
 namespace commands {
 
 Json to_json(const BackupStatus& status) {
@@ -17,9 +14,7 @@ Json to_json(const BackupStatus& status) {
   return out;
 }
 
-Result<BackupStatus> backup_status(const AppPaths& paths, AppState& state) {
-  BEX_ASSIGN(auto folder, backup_folder(paths));
-  BEX_ASSIGN(auto history, state.with_conn([](db::Connection& conn) { return backups::history(conn); }));
+BackupStatus backup_status(const BackupFolder& folder, backups::BackupHistory history) {
   return BackupStatus{folder.path.string(), folder.is_default, std::move(history.recent), history.days_since,
                       history.due};
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app_paths.hpp"
 #include "backups/backup.hpp"
-#include "commands/app_state.hpp"
+#include "backups/folder.hpp"
+#include "backups/history.hpp"
 #include "json.hpp"
 
 namespace commands {
@@ -22,7 +22,7 @@ struct BackupStatus {
 
 Json to_json(const BackupStatus& status);
 
-// Reads the settings without the lock; holds the lock only while the history is read.
-Result<BackupStatus> backup_status(const AppPaths& paths, AppState& state);
+// The chosen folder with the open company's backup history.
+BackupStatus backup_status(const BackupFolder& folder, backups::BackupHistory history);
 
 }  // namespace commands

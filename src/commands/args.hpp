@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/json_read.hpp"
+#include "json/read.hpp"
 #include "error.hpp"
 #include "json.hpp"
 

@@ -59,8 +59,10 @@ Result<Json> finish_setup(Context& ctx, const Args&) {
 }
 
 Result<Json> get_backup_status(Context& ctx, const Args&) {
-  BEX_ASSIGN(auto status, backup_status(ctx.paths, ctx.state));
-  return to_json(status);
+  // The settings are read without the lock; the lock is held only while the history is read.
+  BEX_ASSIGN(auto folder, backup_folder(ctx.paths));
+  BEX_ASSIGN(auto history, ctx.state.with_conn([](db::Connection& conn) { return backups::history(conn); }));
+  return to_json(backup_status(folder, std::move(history)));
 }
 
 Result<Json> set_backup_folder(Context& ctx, const Args& args) {

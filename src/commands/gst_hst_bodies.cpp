@@ -1,6 +1,6 @@
 #include "commands/gst_hst_bodies.hpp"
 
-#include "commands/gst_hst_json.hpp"
+#include "gst_hst/gst_hst_json.hpp"
 #include "commands/module_helpers.hpp"
 
 namespace commands {

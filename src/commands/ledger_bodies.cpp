@@ -1,6 +1,6 @@
 #include "commands/ledger_bodies.hpp"
 
-#include "commands/ledger_json.hpp"
+#include "ledger/ledger_json.hpp"
 #include "ledger/accounts.hpp"
 #include "ledger/manual_entries.hpp"
 #include "tax/tax_codes.hpp"

@@ -1,6 +1,6 @@
 #include "commands/recurring_bodies.hpp"
 
-#include "commands/ledger_json.hpp"
+#include "ledger/ledger_json.hpp"
 #include "recurring/recurring.hpp"
 #include "recurring/recurring_json.hpp"
 

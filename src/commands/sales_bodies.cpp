@@ -1,7 +1,7 @@
 #include "commands/sales_bodies.hpp"
 
 #include "commands/module_helpers.hpp"
-#include "commands/sales_json.hpp"
+#include "sales/sales_json.hpp"
 
 namespace commands {
 namespace {

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "companies/slug.hpp"
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "db/connection.hpp"
 #include "modules/modules.hpp"
 
@@ -76,14 +76,14 @@ Result<std::vector<CompanyFile>> list(const fs::path& folder) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return fail(Error::io(ec.message()));
     std::string file_name = it->path().filename().string();
-    if (!is_valid_utf8(file_name)) continue;
+    if (!text::is_valid_utf8(file_name)) continue;
     if (file_name.size() <= company_extension.size() || !file_name.ends_with(company_extension)) continue;
     companies.push_back(describe_listed(it->path(), file_name));
   }
   if (ec) return fail(Error::io(ec.message()));
   std::vector<std::pair<std::string, CompanyFile>> keyed;
   keyed.reserve(companies.size());
-  for (auto& company : companies) keyed.emplace_back(lower_full(company.name), std::move(company));
+  for (auto& company : companies) keyed.emplace_back(text::lower_full(company.name), std::move(company));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<CompanyFile> sorted;
   sorted.reserve(keyed.size());
@@ -93,7 +93,7 @@ Result<std::vector<CompanyFile>> list(const fs::path& folder) {
 
 Result<CompanyFile> create(const fs::path& folder, std::string_view typed_name, std::uint32_t fiscal_year_start_month,
                            const std::vector<std::string>& modules) {
-  std::string name = trim_white_space(typed_name);
+  std::string name = text::trim_white_space(typed_name);
   if (fiscal_year_start_month < 1 || fiscal_year_start_month > 12)
     return invalid("Fiscal year start month must be 1-12.");
   std::string slug = slugify(name);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 
 namespace companies {
 namespace {
@@ -38,7 +38,7 @@ constexpr EquityNames equity_names[] = {
 
 std::optional<std::string> compact(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  std::string out = compact_upper(*text);
+  std::string out = text::compact_upper(*text);
   if (out.empty()) return std::nullopt;
   return out;
 }
@@ -65,7 +65,7 @@ Status check_program_account(const std::optional<std::string>& account, const st
 }
 
 bool email_looks_right(std::string_view email) {
-  if (contains_white_space(email)) return false;
+  if (text::contains_white_space(email)) return false;
   auto at = email.find('@');
   if (at == std::string_view::npos || at == 0) return false;
   return email.find('.', at + 1) != std::string_view::npos;
@@ -75,7 +75,7 @@ bool email_looks_right(std::string_view email) {
 
 std::optional<std::string> trimmed(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  std::string out = trim_white_space(*text);
+  std::string out = text::trim_white_space(*text);
   if (out.empty()) return std::nullopt;
   return out;
 }
@@ -159,7 +159,7 @@ Result<CompanyDetails> details(db::Connection& conn) {
 }
 
 Result<CompanyDetails> normalize(CompanyDetails d) {
-  d.name = trim_white_space(d.name);
+  d.name = text::trim_white_space(d.name);
   if (d.name.empty()) return invalid("Company name is required.");
   if (d.fiscal_year_start_month < 1 || d.fiscal_year_start_month > 12)
     return invalid("Fiscal year start month must be 1-12.");

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/json_read.hpp"
+#include "json/read.hpp"
 #include "db/sqlite.hpp"
 #include "error.hpp"
 #include "json.hpp"

@@ -73,4 +73,10 @@ Result<bool> is_valid_date(Connection& conn, std::string_view text) {
   return stmt.boolean(0);
 }
 
+Status require_date(Connection& conn, std::string_view text) {
+  BEX_ASSIGN(bool valid, is_valid_date(conn, text));
+  if (!valid) return invalid("Enter a valid date (YYYY-MM-DD).");
+  return {};
+}
+
 }  // namespace db

@@ -14,6 +14,8 @@ Result<Connection> open(const std::filesystem::path& path);
 
 // Whether text is a real calendar date in canonical YYYY-MM-DD form.
 Result<bool> is_valid_date(Connection& conn, std::string_view text);
+// The same check, failing with "Enter a valid date (YYYY-MM-DD).".
+Status require_date(Connection& conn, std::string_view text);
 
 // The step of open() that reads the version and runs the missing scripts up to `target`, each
 // in its own transaction with its version number.

@@ -68,13 +68,13 @@ CodeMap by_code(const std::vector<Balance>& balances, std::uint16_t low, std::ui
 }
 
 Result<std::int64_t> sum(const std::vector<GifiAccount>& accounts) {
-  reports::Total total;
+  money::Sum total;
   for (const auto& account : accounts) total += account.amount_cents;
   return total.value();
 }
 
 Result<std::int64_t> sum(const CodeMap& map, std::uint16_t low, std::uint16_t high) {
-  reports::Total total;
+  money::Sum total;
   for (auto it = map.lower_bound(low); it != map.end() && it->first <= high; ++it) {
     BEX_ASSIGN(auto code_sum, sum(it->second));
     total += code_sum;

@@ -59,7 +59,7 @@ Status income_statement(db::Connection& conn, GifiReport& report, std::string_vi
   BEX_TRY(emit_codes(out, cost, 8300, 8517));
   if (has_inventory) out.push_back(computed(8500, closing, false));
   BEX_ASSIGN(auto purchases, sum(cost, 8300, 8519));
-  reports::Total cost_of_sales;
+  money::Sum cost_of_sales;
   cost_of_sales += opening;
   cost_of_sales += purchases;
   cost_of_sales -= closing;
@@ -114,7 +114,7 @@ Result<std::int64_t> retained_earnings(db::Connection& conn, GifiReport& report,
     line_3740 = emitted.amount_cents;
     out.push_back(std::move(emitted));
   }
-  reports::Total closing;
+  money::Sum closing;
   closing += line_3660;
   closing += report.ledger_net_income_cents;
   closing -= line_3700;

@@ -1,6 +1,6 @@
 #include "gst_hst/payments.hpp"
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "db/connection.hpp"
 #include "gst_hst/sums.hpp"
 #include "ledger/accounts.hpp"
@@ -53,7 +53,7 @@ Result<std::int64_t> record_in(db::Connection& conn, const PaymentInput& input) 
   }
 
   const auto text = memo_text(input);
-  const auto reference = companies::trim_white_space(input.reference);
+  const auto reference = text::trim_white_space(input.reference);
   const auto memo = reference.empty() ? text : text + " (" + reference + ")";
   BEX_ASSIGN(auto payable, ledger::account_id_by_number(conn, "2120"));
   ledger::NewJournalEntry entry{input.date, memo, {}};

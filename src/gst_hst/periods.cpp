@@ -31,12 +31,6 @@ const Layout* layout_of(std::string_view word) {
 
 std::string months_modifier(int months) { return "+" + std::to_string(months) + " months"; }
 
-Status require_date(db::Connection& conn, std::string_view date) {
-  BEX_ASSIGN(bool valid, db::is_valid_date(conn, date));
-  if (!valid) return invalid("Enter a valid date (YYYY-MM-DD).");
-  return {};
-}
-
 std::string status_of(const Period& period, std::string_view today) {
   if (period.filed) return "filed";
   if (today <= period.end) return "open";
@@ -89,8 +83,8 @@ Result<std::optional<FiledReturn>> filed_for(db::Connection& conn, std::string_v
 }
 
 Result<std::vector<Period>> periods(db::Connection& conn, std::string_view date, std::string_view today) {
-  BEX_TRY(require_date(conn, date));
-  BEX_TRY(require_date(conn, today));
+  BEX_TRY(db::require_date(conn, date));
+  BEX_TRY(db::require_date(conn, today));
   BEX_ASSIGN(auto start_month, reports::fiscal_year_start_month(conn));
   const auto fiscal_start = reports::fiscal_year_start(date, start_month);
   BEX_ASSIGN(auto word, frequency(conn));

@@ -5,7 +5,7 @@
 #include "ledger/format.hpp"
 #include "money.hpp"
 #include "t2125/lines.hpp"
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 
 namespace ledger {
 namespace {
@@ -57,7 +57,7 @@ Result<std::vector<Account>> list_accounts(db::Connection& conn) {
 
 Result<std::optional<std::string>> check_gifi_code(const std::optional<std::string>& code, std::string_view type) {
   if (!code) return std::optional<std::string>();
-  std::string trimmed = companies::trim_white_space(*code);
+  std::string trimmed = text::trim_white_space(*code);
   if (trimmed.empty()) return std::optional<std::string>();
   if (trimmed.size() != 4 || !std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return invalid("A GIFI code is four digits, like 8810.");
@@ -68,8 +68,8 @@ Result<std::optional<std::string>> check_gifi_code(const std::optional<std::stri
 }
 
 Result<std::int64_t> create_account(db::Connection& conn, const NewAccount& account) {
-  std::string number = companies::trim_white_space(account.number);
-  std::string name = companies::trim_white_space(account.name);
+  std::string number = text::trim_white_space(account.number);
+  std::string name = text::trim_white_space(account.name);
   if (number.empty() || name.empty()) return invalid("Account number and name are required.");
   if (std::find(account_types.begin(), account_types.end(), account.type) == account_types.end())
     return invalid("Unknown account type: " + account.type);

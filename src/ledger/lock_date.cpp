@@ -1,6 +1,6 @@
 #include "ledger/lock_date.hpp"
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "db/connection.hpp"
 
 namespace ledger {
@@ -12,7 +12,7 @@ Result<std::optional<std::string>> locked_through(db::Connection& conn) {
 Result<std::optional<std::string>> set_locked_through(db::Connection& conn, const std::optional<std::string>& date) {
   std::optional<std::string> lock;
   if (date) {
-    std::string text = companies::trim_white_space(*date);
+    std::string text = text::trim_white_space(*date);
     if (!text.empty()) lock = std::move(text);
   }
   if (lock) {

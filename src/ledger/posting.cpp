@@ -4,7 +4,7 @@
 
 #include "ledger/unlocked.hpp"
 #include "ledger/validation.hpp"
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 
 namespace ledger {
 
@@ -18,7 +18,7 @@ Status insert_lines(db::Connection& conn, std::int64_t entry_id, const std::vect
                                        "credit_cents) VALUES (?1, ?2, ?3, ?4, ?5)"));
   for (const auto& line : lines) {
     BEX_TRY(insert.reset());
-    BEX_TRY(insert.bind_all(entry_id, line.account_id, companies::trim_white_space(line.description), line.debit_cents,
+    BEX_TRY(insert.bind_all(entry_id, line.account_id, text::trim_white_space(line.description), line.debit_cents,
                             line.credit_cents));
     BEX_TRY(insert.run());
   }
@@ -31,7 +31,7 @@ Result<std::int64_t> insert_journal_entry(db::Connection& conn, const NewJournal
   BEX_TRY(validate_entry(conn, entry));
   BEX_TRY(check_unlocked(conn, entry.date));
   BEX_TRY(conn.execute("INSERT INTO journal_entries (date, memo, source, source_id) VALUES (?1, ?2, ?3, ?4)",
-                       entry.date, companies::trim_white_space(entry.memo), source, source_id));
+                       entry.date, text::trim_white_space(entry.memo), source, source_id));
   std::int64_t entry_id = conn.last_insert_rowid();
   BEX_TRY(insert_lines(conn, entry_id, entry.lines));
   return entry_id;

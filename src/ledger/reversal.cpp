@@ -3,7 +3,7 @@
 #include "ledger/posting.hpp"
 #include "ledger/unlocked.hpp"
 #include "ledger/validation.hpp"
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 
 namespace ledger {
 
@@ -36,7 +36,7 @@ Status replace_entry_in(db::Connection& conn, std::int64_t entry_id, const NewJo
   BEX_ASSIGN(auto present, conn.query_optional_text("SELECT date FROM journal_entries WHERE id = ?1", entry_id));
   if (present) BEX_TRY(check_unlocked(conn, *present));
   BEX_TRY(conn.execute("UPDATE journal_entries SET date = ?2, memo = ?3 WHERE id = ?1", entry_id, entry.date,
-                       companies::trim_white_space(entry.memo)));
+                       text::trim_white_space(entry.memo)));
   BEX_TRY(conn.execute("DELETE FROM journal_lines WHERE entry_id = ?1", entry_id));
   return insert_lines(conn, entry_id, entry.lines);
 }

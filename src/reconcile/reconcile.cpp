@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "db/connection.hpp"
 #include "ledger/format.hpp"
 #include "ledger/posting.hpp"
@@ -223,7 +223,7 @@ Result<std::int64_t> add_adjustment(db::Connection& conn, std::int64_t id, const
   // Neither side can carry an amount whose negation leaves the 64-bit range.
   if (a == std::numeric_limits<std::int64_t>::min()) return invalid("Amounts are too large.");
   std::int64_t signed_amount = a * sign_of(r);
-  std::string memo = companies::trim_white_space(input.memo);
+  std::string memo = text::trim_white_space(input.memo);
   if (memo.empty()) memo = signed_amount > 0 ? "Interest" : "Bank charges";
   std::int64_t up = signed_amount > 0 ? signed_amount : 0;
   std::int64_t down = signed_amount < 0 ? -signed_amount : 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The command interface's shapes of reconciliations.
-#include "commands/json_read.hpp"
+#include "json/read.hpp"
 #include "json.hpp"
 #include "reconcile/reconcile.hpp"
 

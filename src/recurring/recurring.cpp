@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "db/connection.hpp"
 #include "ledger/posting.hpp"
 #include "ledger/validation.hpp"
@@ -18,7 +18,7 @@ constexpr std::string_view ended = "This recurring entry has ended.";
 // Absent, empty or (after trimming) blank end dates mean no end. A blank one is refused by check().
 std::optional<std::string> stored_end_date(const RecurringInput& input) {
   if (!input.end_date || input.end_date->empty()) return std::nullopt;
-  return companies::trim_white_space(*input.end_date);
+  return text::trim_white_space(*input.end_date);
 }
 
 ledger::NewJournalEntry entry_of(const RecurringInput& input) {
@@ -48,7 +48,7 @@ Status save_lines(db::Connection& conn, std::int64_t id, const std::vector<ledge
       "VALUES (?1, ?2, ?3, ?4, ?5)"));
   for (const auto& line : lines) {
     BEX_TRY(insert_line.reset());
-    BEX_TRY(insert_line.bind_all(id, line.account_id, companies::trim_white_space(line.description), line.debit_cents,
+    BEX_TRY(insert_line.bind_all(id, line.account_id, text::trim_white_space(line.description), line.debit_cents,
                                  line.credit_cents));
     BEX_TRY(insert_line.run());
   }
@@ -60,7 +60,7 @@ Result<std::int64_t> insert(db::Connection& conn, const RecurringInput& input, s
   BEX_TRY(conn.execute(
       "INSERT INTO recurring_entries (memo, frequency, start_date, done, next_date, end_date) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-      companies::trim_white_space(input.memo), input.frequency, input.start_date, done, next_date, stored_end_date(input)));
+      text::trim_white_space(input.memo), input.frequency, input.start_date, done, next_date, stored_end_date(input)));
   std::int64_t id = conn.last_insert_rowid();
   BEX_TRY(save_lines(conn, id, input.lines));
   return id;
@@ -78,7 +78,7 @@ Status update(db::Connection& conn, std::int64_t id, const RecurringInput& input
     BEX_TRY(c.execute(
         "UPDATE recurring_entries SET memo = ?2, frequency = ?3, start_date = ?4, done = 0, next_date = ?4, "
         "end_date = ?5 WHERE id = ?1",
-        id, companies::trim_white_space(input.memo), input.frequency, input.start_date, stored_end_date(input)));
+        id, text::trim_white_space(input.memo), input.frequency, input.start_date, stored_end_date(input)));
     return save_lines(c, id, input.lines);
   });
 }

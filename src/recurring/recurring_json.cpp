@@ -1,6 +1,6 @@
 #include "recurring/recurring_json.hpp"
 
-#include "commands/ledger_json.hpp"
+#include "ledger/ledger_json.hpp"
 
 
 namespace recurring {

@@ -1,6 +1,6 @@
 #pragma once
 // The command interface's shapes of recurring entries.
-#include "commands/json_read.hpp"
+#include "json/read.hpp"
 #include "json.hpp"
 #include "recurring/recurring.hpp"
 

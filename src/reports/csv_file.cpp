@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "files/replace_file.hpp"
 
 namespace reports {
 namespace {
 
-bool ends_with_csv(std::string_view path) { return companies::lower_full(path).ends_with(".csv"); }
+bool ends_with_csv(std::string_view path) { return text::lower_full(path).ends_with(".csv"); }
 
 }  // namespace
 

@@ -66,7 +66,7 @@ Result<ReportSection> section(db::Connection& conn, std::string_view type, std::
     ORDER BY a.number)",
                                    type, from, to));
   ReportSection out;
-  Total total;
+  money::Sum total;
   for (;;) {
     BEX_ASSIGN(bool row, step_row(stmt));
     if (!row) break;
@@ -116,18 +116,8 @@ Result<std::vector<AccountTotal>> account_totals(db::Connection& conn, std::stri
   return out;
 }
 
-bool is_income_type(std::string_view type) {
-  return type == "revenue" || type == "cost_of_sales" || type == "expense";
-}
-
 std::int64_t block_sign(std::string_view type) {
   return (type == "liability" || type == "equity" || type == "revenue") ? -1 : 1;
-}
-
-Status require_date(db::Connection& conn, std::string_view date) {
-  BEX_ASSIGN(bool valid, db::is_valid_date(conn, date));
-  if (!valid) return invalid("Enter a valid date (YYYY-MM-DD).");
-  return {};
 }
 
 Status require_range(db::Connection& conn, std::string_view from, std::string_view to) {

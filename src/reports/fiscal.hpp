@@ -66,12 +66,10 @@ struct AccountTotal {
 Result<std::vector<AccountTotal>> account_totals(db::Connection& conn, std::string_view from, std::string_view to,
                                                  std::string_view split);
 
-bool is_income_type(std::string_view type);
 // The sign a statement block gives a type: +1 for debit-normal types, -1 for credit-normal.
 std::int64_t block_sign(std::string_view type);
 
-// Date checks with the reports' messages.
-Status require_date(db::Connection& conn, std::string_view date);
+// Both dates valid and in order, with the reports' messages.
 Status require_range(db::Connection& conn, std::string_view from, std::string_view to);
 
 }  // namespace reports

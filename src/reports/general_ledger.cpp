@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "ledger/accounts.hpp"
 #include "reports/checked.hpp"
 
 namespace reports {
@@ -55,11 +56,11 @@ Result<std::vector<LedgerAccount>> general_ledger(db::Connection& conn, std::str
   std::vector<RangeLine> in_range;
   for (auto& account : accounts) {
     LedgerAccount ledger{account.id, std::move(account.number), std::move(account.name), std::move(account.type)};
-    const std::string_view opening_from = is_income_type(ledger.type) ? std::string_view(year_start) : books_start;
+    const std::string_view opening_from = ledger::is_income_type(ledger.type) ? std::string_view(year_start) : books_start;
 
     BEX_TRY(lines_stmt.reset());
     BEX_TRY(lines_stmt.bind_all(ledger.account_id, opening_from, from, to));
-    Total opening;
+    money::Sum opening;
     in_range.clear();
     for (;;) {
       BEX_ASSIGN(bool row, step_row(lines_stmt));

@@ -1,5 +1,7 @@
 #include "reports/statements.hpp"
 
+#include "db/connection.hpp"
+#include "ledger/accounts.hpp"
 #include "reports/checked.hpp"
 
 namespace reports {
@@ -8,7 +10,7 @@ namespace {
 // A statement block being filled from account totals; the first overflow sticks.
 struct BlockBuilder {
   ReportSection section;
-  Total total;
+  money::Sum total;
 
   Status add(const AccountTotal& account, std::int64_t net) {
     if (net == 0) return {};
@@ -28,7 +30,7 @@ struct BlockBuilder {
 // The blocks and both earnings figures come from one pass over the lines up to `asOf`, split at
 // the fiscal-year start; the figures equal those of `section` and `earnings` over the same ranges.
 Result<BalanceSheet> balance_sheet(db::Connection& conn, std::string_view as_of) {
-  BEX_TRY(require_date(conn, as_of));
+  BEX_TRY(db::require_date(conn, as_of));
   BalanceSheet out;
   out.as_of = std::string(as_of);
   BEX_ASSIGN(auto month, fiscal_year_start_month(conn));
@@ -36,12 +38,12 @@ Result<BalanceSheet> balance_sheet(db::Connection& conn, std::string_view as_of)
   BEX_ASSIGN(auto totals, account_totals(conn, books_start, as_of, out.fiscal_year_start));
 
   BlockBuilder assets, liabilities, equity;
-  Total prior_earnings, current_earnings;
+  money::Sum prior_earnings, current_earnings;
   for (const auto& account : totals) {
     if (account.type == "asset") BEX_TRY(assets.add(account, account.net));
     else if (account.type == "liability") BEX_TRY(liabilities.add(account, account.net));
     else if (account.type == "equity") BEX_TRY(equity.add(account, account.net));
-    else if (is_income_type(account.type)) {
+    else if (ledger::is_income_type(account.type)) {
       prior_earnings -= account.before_split;
       BEX_ASSIGN(auto current_net, money::sub(account.net, account.before_split));
       current_earnings -= current_net;
@@ -52,7 +54,7 @@ Result<BalanceSheet> balance_sheet(db::Connection& conn, std::string_view as_of)
   BEX_ASSIGN(out.equity, equity.finish());
   BEX_ASSIGN(out.prior_years_earnings_cents, prior_earnings.value());
   BEX_ASSIGN(out.current_earnings_cents, current_earnings.value());
-  Total total_equity;
+  money::Sum total_equity;
   total_equity += out.prior_years_earnings_cents;
   total_equity += out.current_earnings_cents;
   total_equity += out.equity.total_cents;

@@ -1,5 +1,7 @@
 #include "reports/trial_balance.hpp"
 
+#include "db/connection.hpp"
+#include "ledger/accounts.hpp"
 #include "reports/checked.hpp"
 
 namespace reports {
@@ -8,17 +10,17 @@ namespace reports {
 // take all their lines, income-statement accounts the current year's, and the income lines
 // before the split are the earlier years' earnings.
 Result<TrialBalance> trial_balance(db::Connection& conn, std::string_view as_of) {
-  BEX_TRY(require_date(conn, as_of));
+  BEX_TRY(db::require_date(conn, as_of));
   TrialBalance out;
   out.as_of = std::string(as_of);
   BEX_ASSIGN(auto month, fiscal_year_start_month(conn));
   out.fiscal_year_start = fiscal_year_start(as_of, month);
   BEX_ASSIGN(auto totals, account_totals(conn, books_start, as_of, out.fiscal_year_start));
 
-  Total debits, credits, prior_earnings;
+  money::Sum debits, credits, prior_earnings;
   for (auto& account : totals) {
     std::int64_t net = account.net;
-    if (is_income_type(account.type)) {
+    if (ledger::is_income_type(account.type)) {
       prior_earnings -= account.before_split;
       BEX_ASSIGN(net, money::sub(account.net, account.before_split));
     }

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "money.hpp"
 #include "sales/allocations.hpp"
 #include "sales/trimmed.hpp"
@@ -24,22 +24,22 @@ Status check_tax_code(db::Connection& conn, std::int64_t tax_code_id) {
   return {};
 }
 
-std::optional<std::string> trimmed_upper(const std::optional<std::string>& text) {
-  auto kept = trimmed(text);
-  if (kept) *kept = companies::upper_full(*kept);
+std::optional<std::string> trimmed_upper(const std::optional<std::string>& typed) {
+  auto kept = trimmed(typed);
+  if (kept) *kept = text::upper_full(*kept);
   return kept;
 }
 
 // The checks in the order the user is told about them, then the clean-up of the texts.
 Status normalize(db::Connection& conn, Customer& c) {
-  c.name = companies::trim_white_space(c.name);
+  c.name = text::trim_white_space(c.name);
   if (c.name.empty()) return invalid("Enter the customer's name.");
   BEX_TRY(check_name_free(conn, c.name, c.id));
   if (c.terms_days < 0 || c.terms_days > 365) return invalid("Payment terms must be between 0 and 365 days.");
   if (c.default_account_id) BEX_TRY(check_line_account(conn, *c.default_account_id));
   if (c.default_tax_code_id) BEX_TRY(check_tax_code(conn, *c.default_tax_code_id));
-  for (auto* text : {&c.contact_name, &c.email, &c.phone, &c.address_line1, &c.address_line2, &c.city, &c.notes})
-    *text = trimmed(*text);
+  for (auto* field : {&c.contact_name, &c.email, &c.phone, &c.address_line1, &c.address_line2, &c.city, &c.notes})
+    *field = trimmed(*field);
   c.province = trimmed_upper(c.province);
   c.postal_code = trimmed_upper(c.postal_code);
   return {};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "db/connection.hpp"
 #include "ledger/accounts.hpp"
 #include "ledger/posting.hpp"
@@ -38,7 +38,7 @@ Status check_draft(db::Connection& conn, std::int64_t id) {
 
 Result<CheckedLine> check_line(db::Connection& conn, const InvoiceInput& input, const InvoiceLineInput& line,
                                std::size_t number, bool sales_tax_on) {
-  CheckedLine out{line.account_id, line.tax_code_id, std::nullopt, companies::trim_white_space(line.description),
+  CheckedLine out{line.account_id, line.tax_code_id, std::nullopt, text::trim_white_space(line.description),
                   line.quantity, line.unit_price_cents};
   if (line.account_id) BEX_TRY(for_line(number, customers::check_line_account(conn, *line.account_id)));
   if (line.quantity < 1) return fail(on_line(number, Error::invalid("the quantity must be more than zero.")));
@@ -91,7 +91,7 @@ Result<Checked> check(db::Connection& conn, const InvoiceInput& input) {
 }
 
 Result<std::int64_t> store(db::Connection& conn, const InvoiceInput& input, const Checked& checked) {
-  const auto memo = companies::trim_white_space(input.memo);
+  const auto memo = text::trim_white_space(input.memo);
   std::int64_t id = 0;
   if (input.id) {
     id = *input.id;

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string_view>
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 
 namespace sales::settings {
 namespace {
@@ -82,13 +82,13 @@ Result<InvoiceSettings> get(db::Connection& conn) {
 }
 
 Result<InvoiceSettings> save(db::Connection& conn, const InvoiceSettingsInput& input) {
-  const auto prefix = companies::trim_white_space(input.number_prefix);
-  if (companies::code_point_count(prefix) > prefix_limit)
+  const auto prefix = text::trim_white_space(input.number_prefix);
+  if (text::code_point_count(prefix) > prefix_limit)
     return invalid("Keep the invoice number prefix to 12 characters or fewer.");
   if (input.next_number <= 0) return invalid("The next invoice number must be a whole number above zero.");
   BEX_TRY(check_stripe_account(conn, input.stripe_account_id));
   BEX_TRY(check_stripe_account(conn, input.stripe_fee_account_id));
-  const auto footer = companies::trim_white_space(input.footer);
+  const auto footer = text::trim_white_space(input.footer);
   BEX_TRY(conn.execute("UPDATE invoice_settings SET number_prefix = ?1, next_number = ?2, footer = ?3, "
                        "stripe_auto_link = ?4, stripe_account_id = ?5, stripe_fee_account_id = ?6 WHERE id = 1",
                        prefix, input.next_number, footer, input.stripe_auto_link, input.stripe_account_id,

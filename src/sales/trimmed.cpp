@@ -1,12 +1,12 @@
 #include "sales/trimmed.hpp"
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 
 namespace sales {
 
-std::optional<std::string> trimmed(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  auto kept = companies::trim_white_space(*text);
+std::optional<std::string> trimmed(const std::optional<std::string>& typed) {
+  if (!typed) return std::nullopt;
+  auto kept = text::trim_white_space(*typed);
   if (kept.empty()) return std::nullopt;
   return kept;
 }

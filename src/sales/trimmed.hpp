@@ -6,6 +6,6 @@
 namespace sales {
 
 // None stays none; otherwise the text without white space at its ends, none when nothing is left.
-std::optional<std::string> trimmed(const std::optional<std::string>& text);
+std::optional<std::string> trimmed(const std::optional<std::string>& typed);
 
 }  // namespace sales

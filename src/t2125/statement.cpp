@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 #include "gifi/balances.hpp"
 #include "reports/checked.hpp"
 #include "reports/fiscal.hpp"
@@ -149,7 +149,7 @@ Result<T2125Report> build(db::Connection& conn, std::string_view from, std::stri
   BEX_ASSIGN(auto closing, gifi::inventory_balance(conn, to));
   std::vector<T2125Line> cost_lines;
   cost_lines.push_back(computed("8300", opening, false));
-  reports::Total cost_of_goods;
+  money::Sum cost_of_goods;
   cost_of_goods += opening;
   for (std::string_view code : {"8320", "8340", "8360", "8450"}) {
     BEX_ASSIGN(auto cost_line, line(code, take(map, Group::Cost, code)));
@@ -175,7 +175,7 @@ Result<T2125Report> build(db::Connection& conn, std::string_view from, std::stri
     target.insert(target.end(), std::make_move_iterator(accounts.begin()), std::make_move_iterator(accounts.end()));
   }
   map.clear();
-  reports::Total expenses;
+  money::Sum expenses;
   for (std::string_view code : lines_for_type("expense")) {
     if (code == "9270") continue;
     auto it = on_line.find(code);
@@ -219,7 +219,7 @@ Status set_line(db::Connection& conn, std::int64_t account_id, const std::option
   if (!type) return invalid("Account not found.");
   std::optional<std::string> stored;
   if (line) {
-    std::string code = companies::trim_white_space(*line);
+    std::string code = text::trim_white_space(*line);
     if (!code.empty()) {
       if (*type != "revenue" && *type != "cost_of_sales" && *type != "expense")
         return invalid("Only income and expense accounts go on the T2125.");

@@ -20,8 +20,7 @@ std::string_view default_code(std::string_view province) {
 }  // namespace
 
 Result<std::vector<TaxCode>> list_codes(db::Connection& conn, std::string_view date) {
-  BEX_ASSIGN(bool valid, db::is_valid_date(conn, date));
-  if (!valid) return invalid("Enter a valid date (YYYY-MM-DD).");
+  BEX_TRY(db::require_date(conn, date));
   BEX_ASSIGN(auto province, conn.query_optional_text("SELECT coalesce(province, 'NS') FROM company_info WHERE id = 1"));
   const std::string_view chosen = default_code(province ? std::string_view(*province) : "NS");
   BEX_ASSIGN(auto rows, conn.query("SELECT c.id, c.code, c.name, coalesce(" + std::string(rate_on_date) +

@@ -1,6 +1,6 @@
 #pragma once
 // The sales records as the pages send and receive them.
-#include "commands/json_read.hpp"
+#include "json/read.hpp"
 #include "json.hpp"
 #include "sales/allocations.hpp"
 #include "sales/customers.hpp"

@@ -1,11 +1,11 @@
-#include "companies/text.hpp"
+#include "text/unicode.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-namespace companies {
+namespace text {
 namespace {
 
 // Calls visit(code_point, begin, end) for each code point; malformed bytes come as a negative value.
@@ -85,4 +85,4 @@ std::size_t code_point_count(std::string_view text) {
   return count;
 }
 
-}  // namespace companies
+}  // namespace text

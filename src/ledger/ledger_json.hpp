@@ -1,6 +1,6 @@
 #pragma once
 // The ledger's records as the command interface reads and writes them.
-#include "commands/json_read.hpp"
+#include "json/read.hpp"
 #include "json.hpp"
 #include "ledger/accounts.hpp"
 #include "ledger/entries.hpp"

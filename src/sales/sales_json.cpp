@@ -1,4 +1,4 @@
-#include "commands/sales_json.hpp"
+#include "sales/sales_json.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "commands/gst_hst_json.hpp"
+#include "gst_hst/gst_hst_json.hpp"
 
 namespace gst_hst {
 

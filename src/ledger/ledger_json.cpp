@@ -1,4 +1,4 @@
-#include "commands/ledger_json.hpp"
+#include "ledger/ledger_json.hpp"
 
 namespace ledger {
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/json_read.hpp"
+#include "json/read.hpp"
 
 namespace json_read {
 

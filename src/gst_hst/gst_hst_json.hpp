@@ -1,6 +1,6 @@
 #pragma once
 // The GST/HST records as the pages send and receive them.
-#include "commands/json_read.hpp"
+#include "json/read.hpp"
 #include "gst_hst/payments.hpp"
 #include "gst_hst/periods.hpp"
 #include "gst_hst/returns.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace companies {
+namespace text {
 
 // Whether the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
@@ -21,4 +21,4 @@ std::string upper_full(std::string_view text);
 // The number of Unicode code points (a malformed byte counts as one).
 std::size_t code_point_count(std::string_view text);
 
-}  // namespace companies
+}  // namespace text
