@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "db/connection.hpp"
 #include "gifi/report.hpp"
 #include "reports/general_ledger.hpp"
@@ -25,25 +26,15 @@
 
 namespace {
 
+using bench_support::die;
+using bench_support::must;
+using bench_support::record_memory;
+
 constexpr int entry_count = 500'000;
 constexpr int account_count = 100;
 constexpr int day_count = 3653;  // 2016-01-01 .. 2025-12-31
 const char* const year_start = "2025-01-01";
 const char* const year_end = "2025-12-31";
-
-[[noreturn]] void die(const Error& error) {
-  std::fprintf(stderr, "bench setup failed: %s\n", error.message().c_str());
-  std::exit(1);
-}
-
-template <class T>
-T must(Result<T> result) {
-  if (!result) die(result.error());
-  return std::move(*result);
-}
-void must(Status status) {
-  if (!status) die(status.error());
-}
 
 void generate(db::Connection& conn) {
   must(conn.exec("BEGIN"));
@@ -133,13 +124,6 @@ void run_floor(benchmark::State& state, const char* sql, auto... params) {
     while (must(stmt.step())) check += stmt.int64(1);
     benchmark::DoNotOptimize(check);
   }
-}
-
-void record_memory(benchmark::State& state) {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["sqlite_heap_MiB"] = static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
 }
 
 void BM_TrialBalance(benchmark::State& state) {

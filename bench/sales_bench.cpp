@@ -21,6 +21,7 @@
 
 #include "commands/dispatch.hpp"
 #include "sales/sales_json.hpp"
+#include "bench_support.hpp"
 #include "db/connection.hpp"
 #include "ledger/posting.hpp"
 #include "modules/modules.hpp"
@@ -29,6 +30,10 @@
 
 namespace {
 
+using bench_support::die;
+using bench_support::must;
+using bench_support::record_memory;
+
 constexpr int customer_count = 2'000;
 constexpr int invoice_count = 100'000;
 constexpr int payment_count = 40'000;  // each pays two invoices of its customer in full
@@ -36,18 +41,6 @@ constexpr int day_count = 1'826;       // 2021-01-01 .. 2025-12-31
 constexpr std::int64_t largest_customer = 1;
 const char* const today = "2026-01-15";
 
-[[noreturn]] void die(const Error& error) {
-  std::fprintf(stderr, "bench setup failed: %s\n", error.message().c_str());
-  std::exit(1);
-}
-template <class T>
-T must(Result<T> result) {
-  if (!result) die(result.error());
-  return std::move(*result);
-}
-void must(Status status) {
-  if (!status) die(status.error());
-}
 
 // Invoices come in pairs of one customer, so that one payment can pay both; every tenth pair
 // is the largest customer's (10,000 invoices), the rest spread over the others.
@@ -192,13 +185,6 @@ struct Books {
 Books& books() {
   static Books instance;
   return instance;
-}
-
-void record_memory(benchmark::State& state) {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["sqlite_heap_MiB"] = static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
 }
 
 // The command as the page calls it: arguments read, lock, domain call, JSON written.

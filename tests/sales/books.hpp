@@ -12,6 +12,7 @@
 #include "modules/modules.hpp"
 #include "sales/customers.hpp"
 #include "sales/invoices.hpp"
+#include "support/company_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace sales_tests {
@@ -19,23 +20,8 @@ namespace sales_tests {
 using sales::invoices::InvoiceInput;
 using sales::invoices::InvoiceLineInput;
 
-template <class T>
-std::string failure(const Result<T>& result) {
-  return result ? std::string() : result.error().message();
-}
-
-// One journal line as stored: account number, description, debit, credit.
-struct StoredLine {
-  std::string number;
-  std::string description;
-  std::int64_t debit = 0;
-  std::int64_t credit = 0;
-  bool operator==(const StoredLine&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const StoredLine& line) {
-  return out << line.number << " '" << line.description << "' Dr " << line.debit << " Cr " << line.credit;
-}
+using testing_support::failure;
+using testing_support::StoredLine;
 
 struct Books {
   testing_support::TempDir dir;
@@ -44,15 +30,8 @@ struct Books {
   std::int64_t hst_ns = 0, exempt = 0, gst = 0;
 
   Books() {
-    // Migrations run in memory and the result is written out once: each script's sync is slow.
-    auto memory = db::open(":memory:");
-    EXPECT_TRUE(memory);
-    if (!memory) return;
-    EXPECT_TRUE(memory->execute("VACUUM INTO ?1", (dir / "books.sqlite").string()));
-    auto opened = db::open(dir / "books.sqlite");
-    EXPECT_TRUE(opened);
-    if (!opened) return;
-    conn = std::move(*opened);
+    conn = testing_support::open_new_company_file(dir / "books.sqlite");
+    if (!conn) return;
     EXPECT_TRUE(conn.execute("INSERT INTO company_info (id, name) VALUES (1, 'Harbour Sales')"));
     EXPECT_TRUE(modules::set_enabled(conn, {"sales_tax", "sales"}));
     chequing = account("1010");
@@ -132,17 +111,7 @@ struct Books {
     EXPECT_TRUE(conn.execute("UPDATE company_info SET locked_through = ?1 WHERE id = 1", date));
   }
 
-  std::vector<StoredLine> lines_of(std::int64_t entry_id) {
-    std::vector<StoredLine> out;
-    auto stmt = conn.query(
-        "SELECT a.number, l.description, l.debit_cents, l.credit_cents FROM journal_lines l "
-        "JOIN accounts a ON a.id = l.account_id WHERE l.entry_id = ?1 ORDER BY l.id",
-        entry_id);
-    EXPECT_TRUE(stmt);
-    if (!stmt) return out;
-    while (*stmt->step()) out.push_back({stmt->text(0), stmt->text(1), stmt->int64(2), stmt->int64(3)});
-    return out;
-  }
+  std::vector<StoredLine> lines_of(std::int64_t entry_id) { return testing_support::stored_lines(conn, entry_id); }
 
   // Everything a refused posting must leave as it was: documents, lines, numbers, the books.
   std::string snapshot() {
