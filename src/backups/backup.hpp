@@ -22,7 +22,7 @@ Json to_json(const Backup& backup);
 
 // Writes a checked copy of the connection's database into the folder under a name made of
 // the company file's stem and the local time, and records it in the company file. The caller
-// holds the open-company lock for the whole call.
+// holds the open-company lock for the whole call. A failure leaves no file behind.
 Result<Backup> create(db::Connection& conn, std::string_view company_file, const std::filesystem::path& folder);
 
 }  // namespace backups

@@ -15,8 +15,9 @@ namespace backups {
 Status write_copy(db::Connection& conn, const std::filesystem::path& target);
 
 // The company name stored in an existing file, when it opens as SQLite, passes the quick
-// integrity check, has a schema version of at most the current one and has its company row.
-// Opens a plain connection and brings nothing up to date.
+// integrity check, has a schema version of at most the current one, the schema the scripts
+// give a file of that version and nothing else, and its company row. Opens the file read-only
+// under a time limit and brings nothing up to date: nothing of the file's own runs.
 Result<std::string> check(const std::filesystem::path& path);
 
 // The path as SQLite is given it: absolute, so that it can never be read as a URI.

@@ -28,7 +28,9 @@ Status choose_backup_folder(const AppPaths& paths, const std::optional<std::stri
   }
   if (chosen) {
     std::error_code ec;
-    if (chosen->find('\0') != std::string::npos || !fs::is_directory(fs::path(*chosen), ec))
+    // A relative path would mean another folder depending on where the program was started.
+    if (chosen->find('\0') != std::string::npos || !fs::path(*chosen).is_absolute() ||
+        !fs::is_directory(fs::path(*chosen), ec))
       return invalid("The folder " + *chosen + " wasn't found.");
   }
   BEX_ASSIGN(auto data_dir, paths.data_dir());

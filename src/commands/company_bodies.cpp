@@ -2,6 +2,7 @@
 
 #include "backups/backup.hpp"
 #include "backups/folder.hpp"
+#include "backups/leftovers.hpp"
 #include "backups/restore.hpp"
 #include "backups/status.hpp"
 #include "commands/open_company.hpp"
@@ -14,6 +15,7 @@ namespace commands {
 
 Result<Json> list_companies(Context& ctx, const Args&) {
   BEX_ASSIGN(auto folder, companies_dir(ctx.paths));
+  backups::clear_company_leftovers(folder);
   BEX_ASSIGN(auto listed, companies::list(folder));
   Json out = Json::array();
   for (const auto& company : listed) out.push_back(companies::to_json(company));
@@ -100,7 +102,7 @@ Result<Json> restore_backup(Context& ctx, const Args& args) {
       if (slot && slot->file == staged.file) slot.reset();
     };
     if (slot && slot->file == info.file) slot.reset();
-    BEX_ASSIGN(auto restored, backups::restore(folder, std::filesystem::path(path), release));
+    BEX_ASSIGN(auto restored, backups::restore(folder, std::filesystem::path(path), {.before_replacing = release}));
     return companies::to_json(restored);
   });
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <system_error>
 
@@ -22,6 +23,9 @@ CompanyFile describe_listed(const fs::path& path, const std::string& file_name) 
   CompanyFile company{file_name, file_name, false};
   auto conn = db::Connection::open(fs::absolute(path), SQLITE_OPEN_READONLY);
   if (!conn) return company;
+  // A file put into the folder by hand could make its name an endless view.
+  using namespace std::chrono_literals;
+  db::TimeLimit limit(*conn, 2s);
   if (auto stmt = conn->prepare("SELECT name FROM company_info WHERE id = 1")) {
     if (auto row = stmt->step(); row && *row && sqlite3_column_type(stmt->handle(), 0) == SQLITE_TEXT)
       company.name = stmt->text(0);
@@ -30,6 +34,19 @@ CompanyFile describe_listed(const fs::path& path, const std::string& file_name) 
     if (auto row = stmt->step(); row && *row) company.accountant_copy = stmt->boolean(0);
   }
   return company;
+}
+
+// A regular file of the folder itself: no FIFO or device (opening one can hang), and no link
+// to a file elsewhere.
+bool is_listable(const fs::directory_entry& entry, const fs::path& folder) {
+  std::error_code ec;
+  auto status = entry.symlink_status(ec);
+  if (ec) return false;
+  if (fs::is_regular_file(status)) return true;
+  if (!fs::is_symlink(status)) return false;
+  auto target = fs::canonical(entry.path(), ec);
+  if (ec || !fs::is_regular_file(target, ec) || ec) return false;
+  return target.parent_path() == fs::canonical(folder, ec) && !ec;
 }
 
 bool exists_in_any_form(const fs::path& path) {
@@ -78,6 +95,7 @@ Result<std::vector<CompanyFile>> list(const fs::path& folder) {
     std::string file_name = it->path().filename().string();
     if (!text::is_valid_utf8(file_name)) continue;
     if (file_name.size() <= company_extension.size() || !file_name.ends_with(company_extension)) continue;
+    if (!is_listable(*it, folder)) continue;
     companies.push_back(describe_listed(it->path(), file_name));
   }
   if (ec) return fail(Error::io(ec.message()));

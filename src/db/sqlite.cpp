@@ -99,7 +99,11 @@ Result<Connection> Connection::open(const std::filesystem::path& path, int flags
     return fail(error);
   }
   sqlite3_extended_result_codes(handle, 1);
-  return Connection(handle);
+  Connection conn(handle);
+  if (sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+      sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK)
+    return fail(Error::database(handle));
+  return conn;
 }
 
 Status Connection::exec(std::string_view sql) {
@@ -117,6 +121,20 @@ Result<Statement> Connection::prepare(std::string_view sql) {
   int rc = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) return fail(Error::database(handle_));
   return Statement(handle_, stmt);
+}
+
+TimeLimit::TimeLimit(Connection& conn, std::chrono::milliseconds limit) : conn_(conn) {
+  restart(limit);
+  // Checked every thousand virtual-machine steps: cheap, and far finer than any limit used.
+  sqlite3_progress_handler(conn_.handle(), 1000, &TimeLimit::on_progress, this);
+}
+
+TimeLimit::~TimeLimit() { sqlite3_progress_handler(conn_.handle(), 0, nullptr, nullptr); }
+
+void TimeLimit::restart(std::chrono::milliseconds limit) { deadline_ = std::chrono::steady_clock::now() + limit; }
+
+int TimeLimit::on_progress(void* self) {
+  return std::chrono::steady_clock::now() > static_cast<TimeLimit*>(self)->deadline_ ? 1 : 0;
 }
 
 Result<Transaction> Transaction::begin(Connection& conn) {

@@ -2,6 +2,7 @@
 // Thin RAII wrapper over the SQLite C API. Every failure is an Error of the Database kind.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -81,7 +82,9 @@ public:
   Connection& operator=(const Connection&) = delete;
   ~Connection();
 
-  // Opens (flags as for sqlite3_open_v2) with extended result codes switched on.
+  // Opens (flags as for sqlite3_open_v2) with extended result codes switched on, in defensive
+  // mode and with trusted_schema off, so that no file can reach past SQL or have its schema
+  // call functions that aren't harmless.
   static Result<Connection> open(const std::filesystem::path& path, int flags);
 
   sqlite3* handle() const { return handle_; }
@@ -136,6 +139,23 @@ public:
 
 private:
   sqlite3* handle_ = nullptr;
+};
+
+// While it lives, any statement on the connection that runs past the limit is interrupted
+// (SQLITE_INTERRUPT): for work on a file whose schema isn't trusted yet.
+class TimeLimit {
+public:
+  TimeLimit(Connection& conn, std::chrono::milliseconds limit);
+  TimeLimit(const TimeLimit&) = delete;
+  TimeLimit& operator=(const TimeLimit&) = delete;
+  ~TimeLimit();
+  // Starts the limit afresh for the next statement.
+  void restart(std::chrono::milliseconds limit);
+
+private:
+  static int on_progress(void* self);
+  Connection& conn_;
+  std::chrono::steady_clock::time_point deadline_;
 };
 
 // A transaction begun with BEGIN DEFERRED; rolled back on destruction unless committed.

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app_lock.hpp"
+#include "backups/leftovers.hpp"
 #include "commands/dispatch.hpp"
 #include "lib/run.hpp"
 #include "platform/run_hooks.hpp"
@@ -47,9 +49,44 @@ void quiet_missing_session() {
   if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("NO_AT_BRIDGE", "1", 0);
 }
 
+// Said on standard error, and in a dialog when there is a display to show one on.
+void tell_already_open(int argc, char** argv) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(already_open_message.size()), already_open_message.data());
+  quiet_missing_session();
+  if (!gtk_init_check(&argc, &argv)) return;
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%.*s",
+                                             static_cast<int>(already_open_message.size()),
+                                             already_open_message.data());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Bexlor Accounting");
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
 }  // namespace
 
 int run(int argc, char** argv, const RunHooks& hooks) {
+  // Before anything touches the books: one program per data folder. A data folder that can't
+  // be locked for another reason (read-only) is reported where it is used. A data folder that
+  // isn't there yet holds no books: it is made and locked once the display is known to work,
+  // so that a start that can't show a window writes nothing.
+  auto app_data = AppPaths::from_environment().data_dir();
+  std::optional<AppLock> app_lock;
+  auto lock_or_tell = [&] {
+    auto locked = lock_data_folder(*app_data);
+    if (!locked && locked.error().kind() == Error::Kind::Invalid) {
+      tell_already_open(argc, argv);
+      return false;
+    }
+    if (locked) {
+      app_lock.emplace(std::move(*locked));
+      backups::clear_leftovers(AppPaths::from_environment());
+    }
+    return true;
+  };
+  std::error_code missing;
+  bool app_data_exists = app_data && std::filesystem::is_directory(*app_data, missing);
+  if (app_data_exists && !lock_or_tell()) return 1;
+
   commands::AppState state;
   commands::Dispatcher dispatcher(state, AppPaths::from_environment(), std::max(4u, std::thread::hardware_concurrency()));
   auto executable = own_executable();
@@ -80,6 +117,7 @@ int run(int argc, char** argv, const RunHooks& hooks) {
     g_clear_error(&error);
     return 101;
   }
+  if (app_data && !app_data_exists && !lock_or_tell()) return 1;
   g_set_application_name(config.product_name.c_str());
   g_set_prgname(config.package_name.c_str());
 

@@ -158,6 +158,18 @@ TEST(BackupCopy, AFolderThatCantBeMadeWritesNothing) {
   EXPECT_EQ(*rows, 0);
 }
 
+TEST(BackupCopy, AFailureAfterTheCopyLeavesNoFileBehind) {
+  OpenBooks books;
+  // The history row is refused once the checked copy has its final name.
+  books.host.state.with_conn([](db::Connection& conn) -> Status {
+    return conn.exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.backups BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  });
+  EXPECT_EQ(books.host.error("back_up_company"), "refused");
+  EXPECT_EQ(folder_names(books.backup_folder()), std::vector<std::string>{});
+  auto rows = books.host.state.with_conn([](db::Connection& conn) { return conn.query_int64("SELECT count(*) FROM backups"); });
+  EXPECT_EQ(*rows, 0);
+}
+
 TEST(BackupCopy, NeedsAnOpenCompany) {
   Host host;
   EXPECT_EQ(host.error("back_up_company"), "No company is open");

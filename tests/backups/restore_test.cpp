@@ -193,19 +193,17 @@ TEST(RestoreBackup, ALiveCompanyFileBringsTheTransactionsStillInItsLog) {
   EXPECT_EQ(folder_names(host.companies()), std::vector<std::string>{"live-books.sqlite"});
 }
 
-TEST(RestoreBackup, AFailedUpgradeLeavesTheCompanyFileAsItWas) {
+TEST(RestoreBackup, AFileClaimingAnOlderVersionThanItsSchemaIsRefusedBeforeAnythingChanges) {
   Backed b;
   b.post_after_backup();
   auto& host = b.host;
   host.ok("close_company");
   auto live_rows = rows_of(host.companies() / b.file);
-  // A file claiming an older version whose next script can't run on it.
+  // Its next script couldn't run on it: it is refused at inspection, not half brought up to date.
   fs::copy_file(b.backup, host.temp / "broken.bexlorbackup");
   plain(host.temp / "broken.bexlorbackup").exec("PRAGMA user_version = 30");
-  auto info = host.ok("inspect_backup", {{"path", (host.temp / "broken.bexlorbackup").string()}});
-  EXPECT_EQ(info["replaces"], true);
-  auto message = host.error("restore_backup", {{"path", (host.temp / "broken.bexlorbackup").string()}});
-  EXPECT_NE(message, "");
+  for (const char* command : {"inspect_backup", "restore_backup"})
+    EXPECT_EQ(host.error(command, {{"path", (host.temp / "broken.bexlorbackup").string()}}), not_a_backup);
   EXPECT_EQ(folder_names(host.companies()), std::vector<std::string>{b.file});
   EXPECT_EQ(rows_of(host.companies() / b.file), live_rows);
 }

@@ -44,7 +44,9 @@ TEST(BackupStatus, ChoosingAFolder) {
   EXPECT_EQ(after["daysSince"], 0);
 
   testing_support::write_file(host.temp / "a-file", "x");
-  for (std::string bad : {(host.temp / "a-file").string(), (host.temp / "missing").string()}) {
+  // A relative path would name another folder depending on where the program was started.
+  for (std::string bad : {(host.temp / "a-file").string(), (host.temp / "missing").string(), std::string("."),
+                          std::string("../"), std::string("Documents")}) {
     EXPECT_EQ(host.error("set_backup_folder", {{"folder", bad}}), "The folder " + bad + " wasn't found.");
     EXPECT_EQ(settings::Settings::load(host.data).get("backup_folder"), chosen);
   }

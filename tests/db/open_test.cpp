@@ -156,3 +156,19 @@ TEST(OpenCompanyFile, AConstraintViolationIsADatabaseErrorAndNothingIsHalfWritte
 }
 
 }  // namespace
+
+TEST(OpenCompanyFile, EveryConnectionIsDefensiveAndTrustsNoSchema) {
+  TempDir dir;
+  auto raw = raw_connection(dir.path() / "raw.sqlite");
+  auto opened = db::open(dir.path() / "company.sqlite");
+  ASSERT_TRUE(opened);
+  for (db::Connection* conn : {&raw, &*opened}) {
+    int defensive = -1;
+    sqlite3_db_config(conn->handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    EXPECT_EQ(defensive, 1);
+    EXPECT_EQ(int_of(*conn, "PRAGMA trusted_schema"), 0);
+    // The schema table can't be written behind SQLite's back.
+    ASSERT_TRUE(conn->exec("PRAGMA writable_schema = ON"));
+    EXPECT_FALSE(conn->exec("UPDATE sqlite_master SET sql = sql"));
+  }
+}

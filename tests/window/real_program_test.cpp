@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app_lock.hpp"
 #include "support/temp_dir.hpp"
 #include "window_harness.hpp"
 
@@ -89,4 +90,29 @@ TEST(RealProgram, OpensItsWindowWithThePagesRendered) {
   stop(program);
   EXPECT_TRUE(running) << read_file(home / "program.log");
   EXPECT_GT(share, 0.05) << "the window looks blank\n" << read_file(home / "program.log");
+}
+
+// A second program on the same data folder says so and leaves, touching nothing: the half-done
+// file that the first one's start would clear is still there.
+TEST(RealProgram, ASecondProgramOnTheSameDataFolderIsRefused) {
+  TempDir home;
+  auto data = home / "data";
+  auto first = lock_data_folder(data / "ca.bexlor.accounting");
+  ASSERT_TRUE(first) << first.error().message();
+  std::filesystem::create_directories(data / "ca.bexlor.accounting" / "companies");
+  auto leftover = data / "ca.bexlor.accounting" / "companies" / ".restoring-0123.tmp";
+  write_file(leftover, "the first program's");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  pid_t program = start({BEXLOR_PROGRAM_EXE}, home / "program.log");
+  int status = -1;
+  for (int i = 0; i < 100 && waitpid(program, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
+  if (!WIFEXITED(status)) stop(program);
+  ASSERT_TRUE(WIFEXITED(status)) << read_file(home / "program.log");
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(read_file(home / "program.log").find(already_open_message), std::string::npos) << read_file(home / "program.log");
+  EXPECT_TRUE(std::filesystem::exists(leftover));
+  EXPECT_FALSE(lock_data_folder(data / "ca.bexlor.accounting"));  // the first still holds it
 }
