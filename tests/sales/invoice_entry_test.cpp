@@ -282,3 +282,16 @@ TEST(InvoiceEntry, DraftsAreSavedAgainWithTheirNewLines) {
   EXPECT_EQ(books.count("SELECT COUNT(*) FROM invoice_lines WHERE invoice_id = " + std::to_string(*id)), 1);
   EXPECT_EQ(books.count("SELECT COUNT(*) FROM invoice_settings WHERE next_number = 1001 AND credit_next_number = 1001"), 1);
 }
+
+TEST(InvoiceEntry, ACounterAtTheTopRefusesThePostingAndWritesNothing) {
+  Books books;
+  auto acme = books.customer("Acme");
+  ASSERT_TRUE(books.conn.execute("UPDATE invoice_settings SET next_number = 9223372036854775807, "
+                                 "credit_next_number = 9223372036854775807"));
+  const auto before = books.snapshot();
+  EXPECT_EQ(failure(invoices::save(books.conn, books.invoice(acme, "2025-05-01", {books.line(100, 100)}), true)),
+            "The next invoice number is too large. Set a smaller one under Settings > Invoicing.");
+  EXPECT_EQ(failure(invoices::save(books.conn, books.invoice(acme, "2025-05-01", {books.line(100, 100)}, true), true)),
+            "The next credit note number is too large.");
+  EXPECT_EQ(books.snapshot(), before);
+}
