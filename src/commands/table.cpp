@@ -16,7 +16,7 @@ Result<Json> unavailable(Context&, const Args& args) {
 }
 
 // Customer payments, statements, aging, opening receivables and Stripe.
-const Command sales_placeholders[] = {
+const Command unbuilt_sales_commands[] = {
     {"clear_stripe_key", unavailable},
     {"create_customer_payment", unavailable},
     {"create_customer_refund", unavailable},
@@ -31,27 +31,19 @@ const Command sales_placeholders[] = {
     {"void_customer_payment", unavailable},
 };
 
-const Command payables_commands[] = {
+// Payables commands still to come; the built ones are listed beside their bodies.
+const Command unbuilt_payables_commands[] = {
     {"apply_vendor_credit", unavailable},
     {"create_bill_payment", unavailable},
     {"create_opening_payables", unavailable},
-    {"delete_bill", unavailable},
-    {"get_bill", unavailable},
-    {"get_bill_attachment", unavailable},
     {"get_bill_payment", unavailable},
-    {"get_vendor", unavailable},
     {"list_bill_payments", unavailable},
-    {"list_bills", unavailable},
-    {"list_vendors", unavailable},
     {"next_cheque_number", unavailable},
     {"owner_account", unavailable},
     {"payables_aging", unavailable},
     {"reimburse_owner", unavailable},
     {"remove_ap_allocation", unavailable},
-    {"save_bill", unavailable},
-    {"save_vendor", unavailable},
     {"vendor_open_items", unavailable},
-    {"void_bill", unavailable},
     {"void_bill_payment", unavailable},
 };
 
@@ -143,7 +135,8 @@ std::vector<Command> checked_table() {
   std::vector<Command> all;
   for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
                      recurring_commands(), report_commands(), gst_hst_commands(),
-                     sales_commands(), std::span<const Command>(sales_placeholders), std::span<const Command>(payables_commands),
+                     sales_commands(), std::span<const Command>(unbuilt_sales_commands), payables_commands(),
+                     std::span<const Command>(unbuilt_payables_commands),
                      std::span<const Command>(inventory_commands), std::span<const Command>(payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
                      std::span<const Command>(import_commands), std::span<const Command>(accountant_commands),
