@@ -59,19 +59,17 @@ const Command inventory_commands[] = {
     {"void_inventory_count", unavailable},
 };
 
-const Command payroll_commands[] = {
+// Payroll commands still to come; the built ones are listed beside their bodies.
+const Command unbuilt_payroll_commands[] = {
     {"add_pay_run_employee", unavailable},
     {"create_pay_run", unavailable},
     {"delete_pay_run", unavailable},
-    {"get_employee", unavailable},
     {"get_pay_run", unavailable},
     {"give_back_held_pay", unavailable},
     {"held_pay_accounts", unavailable},
-    {"list_employees", unavailable},
     {"list_pay_runs", unavailable},
     {"post_pay_run", unavailable},
     {"remove_pay_stub", unavailable},
-    {"save_employee", unavailable},
     {"set_pay_stub_extra_tax", unavailable},
     {"set_pay_stub_held", unavailable},
     {"set_pay_stub_lines", unavailable},
@@ -137,7 +135,8 @@ std::vector<Command> checked_table() {
                      recurring_commands(), report_commands(), gst_hst_commands(),
                      sales_commands(), std::span<const Command>(unbuilt_sales_commands), payables_commands(),
                      std::span<const Command>(unbuilt_payables_commands),
-                     std::span<const Command>(inventory_commands), std::span<const Command>(payroll_commands),
+                     std::span<const Command>(inventory_commands), payroll_commands(),
+                     std::span<const Command>(unbuilt_payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
                      std::span<const Command>(import_commands), std::span<const Command>(accountant_commands),
                      std::span<const Command>(demo_commands)}) {
