@@ -5,17 +5,12 @@
 //   out/bench/bench_inventory_bench                       generates the books in a temporary file
 //   BEXLOR_BENCH_BOOKS=/path/books.sqlite ...             keeps (and reuses) the generated file
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "bench_support.hpp"
-#include "commands/dispatch.hpp"
-#include "db/connection.hpp"
-#include "inventory/counts.hpp"
+#include "bench_host.hpp"
 #include "json.hpp"
 #include "modules/modules.hpp"
 
@@ -25,7 +20,6 @@ constexpr int item_count = 5'000;
 constexpr int vendor_count = 500;
 constexpr int bill_count = 100'000;
 
-using bench_support::die;
 using bench_support::must;
 using bench_support::record_memory;
 
@@ -38,100 +32,45 @@ std::string date_of(int day) {
   return text;
 }
 
-struct Books {
-  std::filesystem::path dir, file;
-  bool keep = false;
-
-  Books() {
-    if (const char* kept = std::getenv("BEXLOR_BENCH_BOOKS")) {
-      file = kept;
-      keep = true;
-    } else {
-      dir = std::filesystem::temp_directory_path() / ("bexlor-inventory-bench-" + std::to_string(::getpid()));
-      std::filesystem::create_directories(dir);
-      file = dir / "books.sqlite";
-    }
-    bool fresh = !std::filesystem::exists(file);
-    auto conn = must(db::open(file));
-    if (fresh) fill(conn);
+// The bills' journal entries are left out: nothing measured here reads them.
+void fill(db::Connection& conn) {
+  must(conn.execute("INSERT INTO company_info (id, name) VALUES (1, 'Bench')"));
+  must(modules::set_enabled(conn, {"purchases", "inventory"}));
+  const auto purchases = must(conn.query_int64("SELECT id FROM accounts WHERE number = '5000'"));
+  auto tx = must(db::Transaction::begin(conn));
+  auto vendor = must(conn.prepare("INSERT INTO vendors (name, terms_days) VALUES (?1, 30)"));
+  for (int v = 1; v <= vendor_count; ++v) {
+    must(vendor.reset());
+    must(vendor.bind_all("Vendor " + std::to_string(v)));
+    must(vendor.run());
   }
-  ~Books() {
-    if (keep) return;
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+  auto item = must(conn.prepare("INSERT INTO inventory_items (sku, name, category, account_id) VALUES (?1, ?2, ?3, ?4)"));
+  for (int i = 1; i <= item_count; ++i) {
+    must(item.reset());
+    must(item.bind_all("SKU-" + std::to_string(i), "Item " + std::to_string(i), "Family " + std::to_string(i % 40),
+                       purchases));
+    must(item.run());
   }
-
-  // The bills' journal entries are left out: nothing measured here reads them.
-  void fill(db::Connection& conn) {
-    must(conn.execute("INSERT INTO company_info (id, name) VALUES (1, 'Bench')"));
-    must(modules::set_enabled(conn, {"purchases", "inventory"}));
-    const auto purchases = must(conn.query_int64("SELECT id FROM accounts WHERE number = '5000'"));
-    auto tx = must(db::Transaction::begin(conn));
-    auto vendor = must(conn.prepare("INSERT INTO vendors (name, terms_days) VALUES (?1, 30)"));
-    for (int v = 1; v <= vendor_count; ++v) {
-      must(vendor.reset());
-      must(vendor.bind_all("Vendor " + std::to_string(v)));
-      must(vendor.run());
+  auto bill = must(conn.prepare("INSERT INTO bills (vendor_id, is_credit, bill_number, bill_date, due_date, status, "
+                                "tax_cents, total_cents) VALUES (?1, ?2, ?3, ?4, ?4, 'posted', 0, ?5)"));
+  auto line = must(conn.prepare("INSERT INTO bill_lines (bill_id, account_id, description, amount_cents, item_id, "
+                                "quantity) VALUES (?1, ?2, 'Goods', ?3, ?4, ?5)"));
+  for (int b = 0; b < bill_count; ++b) {
+    must(bill.reset());
+    must(bill.bind_all(1 + b % vendor_count, b % 50 == 0, "INV-" + std::to_string(b), date_of(b % 1095), 3 * 4321));
+    must(bill.run());
+    const auto bill_id = conn.last_insert_rowid();
+    for (int l = 0; l < 3; ++l) {
+      must(line.reset());
+      must(line.bind_all(bill_id, purchases, 4321, 1 + (b * 3 + l) % item_count, 100 + (b + l) % 900));
+      must(line.run());
     }
-    auto item = must(conn.prepare("INSERT INTO inventory_items (sku, name, category, account_id) VALUES (?1, ?2, ?3, ?4)"));
-    for (int i = 1; i <= item_count; ++i) {
-      must(item.reset());
-      must(item.bind_all("SKU-" + std::to_string(i), "Item " + std::to_string(i), "Family " + std::to_string(i % 40),
-                         purchases));
-      must(item.run());
-    }
-    auto bill = must(conn.prepare("INSERT INTO bills (vendor_id, is_credit, bill_number, bill_date, due_date, status, "
-                                  "tax_cents, total_cents) VALUES (?1, ?2, ?3, ?4, ?4, 'posted', 0, ?5)"));
-    auto line = must(conn.prepare("INSERT INTO bill_lines (bill_id, account_id, description, amount_cents, item_id, "
-                                  "quantity) VALUES (?1, ?2, 'Goods', ?3, ?4, ?5)"));
-    for (int b = 0; b < bill_count; ++b) {
-      must(bill.reset());
-      must(bill.bind_all(1 + b % vendor_count, b % 50 == 0, "INV-" + std::to_string(b), date_of(b % 1095), 3 * 4321));
-      must(bill.run());
-      const auto bill_id = conn.last_insert_rowid();
-      for (int l = 0; l < 3; ++l) {
-        must(line.reset());
-        must(line.bind_all(bill_id, purchases, 4321, 1 + (b * 3 + l) % item_count, 100 + (b + l) % 900));
-        must(line.run());
-      }
-    }
-    must(tx.commit());
   }
-};
-
-Books& books() {
-  static Books instance;
-  return instance;
+  must(tx.commit());
 }
 
-struct Host {
-  commands::AppState state;
-  AppPaths paths = AppPaths::fixed(std::filesystem::temp_directory_path(), std::nullopt);
-  commands::Context context{state, paths};
-
-  Host() {
-    auto conn = must(db::open(books().file));
-    state.with_slot([&](std::optional<commands::OpenCompany>& slot) {
-      slot = commands::OpenCompany{books().file.filename().string(), std::move(conn)};
-      return 0;
-    });
-  }
-  std::string call(std::string_view name, const std::string& args) {
-    auto answer = commands::run_command(context, *commands::find_command(name), args);
-    if (!answer.ok) die(Error::invalid(answer.json));
-    return std::move(answer.json);
-  }
-  template <class F>
-  void with_conn(F&& f) {
-    must(state.with_conn([&](db::Connection& conn) -> Status {
-      f(conn);
-      return {};
-    }));
-  }
-};
-
-Host& host() {
-  static Host instance;
+bench_support::BenchHost& host() {
+  static bench_support::BenchHost instance("BEXLOR_BENCH_BOOKS", "inventory", fill);
   return instance;
 }
 
