@@ -5,6 +5,7 @@
 #include "commands/gst_hst_bodies.hpp"
 #include "commands/ledger_bodies.hpp"
 #include "commands/reconcile_bodies.hpp"
+#include "commands/receivables_bodies.hpp"
 #include "commands/recurring_bodies.hpp"
 #include "commands/report_bodies.hpp"
 #include "commands/sales_bodies.hpp"
