@@ -21,7 +21,6 @@
 #include "db/connection.hpp"
 #include "ledger/entries.hpp"
 #include "ledger/posting.hpp"
-#include "support/company_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace gst_tests {
@@ -32,8 +31,23 @@ using ledger::NewJournalLine;
 inline NewJournalLine dr(std::int64_t account, std::int64_t cents) { return {account, "", cents, 0}; }
 inline NewJournalLine cr(std::int64_t account, std::int64_t cents) { return {account, "", 0, cents}; }
 
-using testing_support::failure;
-using testing_support::StoredLine;
+template <class T>
+std::string failure(const Result<T>& result) {
+  return result ? std::string() : result.error().message();
+}
+
+// One journal line as stored: account number, description, debit, credit.
+struct StoredLine {
+  std::string number;
+  std::string description;
+  std::int64_t debit = 0;
+  std::int64_t credit = 0;
+  bool operator==(const StoredLine&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const StoredLine& line) {
+  return out << line.number << " '" << line.description << "' Dr " << line.debit << " Cr " << line.credit;
+}
 
 struct Books {
   testing_support::TempDir dir;
@@ -42,8 +56,15 @@ struct Books {
                sales = 0, purchases = 0;
 
   Books() {
-    conn = testing_support::open_new_company_file(dir / "books.sqlite");
-    if (!conn) return;
+    // Migrations run in memory and the result is written out once: each script's sync is slow.
+    auto memory = db::open(":memory:");
+    EXPECT_TRUE(memory);
+    if (!memory) return;
+    EXPECT_TRUE(memory->execute("VACUUM INTO ?1", (dir / "books.sqlite").string()));
+    auto opened = db::open(dir / "books.sqlite");
+    EXPECT_TRUE(opened);
+    if (!opened) return;
+    conn = std::move(*opened);
     EXPECT_TRUE(conn.execute("INSERT INTO company_info (id, name, gst_hst_frequency) VALUES (1, 'HST Books', 'quarterly')"));
     cash = account("1000");
     chequing = account("1010");
@@ -90,7 +111,17 @@ struct Books {
     return n ? *n : -1;
   }
 
-  std::vector<StoredLine> lines_of(std::int64_t entry_id) { return testing_support::stored_lines(conn, entry_id); }
+  std::vector<StoredLine> lines_of(std::int64_t entry_id) {
+    std::vector<StoredLine> out;
+    auto stmt = conn.query(
+        "SELECT a.number, l.description, l.debit_cents, l.credit_cents FROM journal_lines l "
+        "JOIN accounts a ON a.id = l.account_id WHERE l.entry_id = ?1 ORDER BY l.id",
+        entry_id);
+    EXPECT_TRUE(stmt);
+    if (!stmt) return out;
+    while (*stmt->step()) out.push_back({stmt->text(0), stmt->text(1), stmt->int64(2), stmt->int64(3)});
+    return out;
+  }
 
   // Balance of an account over all dates, debits positive.
   std::int64_t balance(std::int64_t account) {

@@ -12,7 +12,7 @@
 #include "modules/modules.hpp"
 #include "sales/customers.hpp"
 #include "sales/invoices.hpp"
-#include "support/company_file.hpp"
+#include "support/stored_lines.hpp"
 #include "support/temp_dir.hpp"
 
 namespace sales_tests {
@@ -20,7 +20,10 @@ namespace sales_tests {
 using sales::invoices::InvoiceInput;
 using sales::invoices::InvoiceLineInput;
 
-using testing_support::failure;
+template <class T>
+std::string failure(const Result<T>& result) {
+  return result ? std::string() : result.error().message();
+}
 using testing_support::StoredLine;
 
 struct Books {
@@ -30,8 +33,15 @@ struct Books {
   std::int64_t hst_ns = 0, exempt = 0, gst = 0;
 
   Books() {
-    conn = testing_support::open_new_company_file(dir / "books.sqlite");
-    if (!conn) return;
+    // Migrations run in memory and the result is written out once: each script's sync is slow.
+    auto memory = db::open(":memory:");
+    EXPECT_TRUE(memory);
+    if (!memory) return;
+    EXPECT_TRUE(memory->execute("VACUUM INTO ?1", (dir / "books.sqlite").string()));
+    auto opened = db::open(dir / "books.sqlite");
+    EXPECT_TRUE(opened);
+    if (!opened) return;
+    conn = std::move(*opened);
     EXPECT_TRUE(conn.execute("INSERT INTO company_info (id, name) VALUES (1, 'Harbour Sales')"));
     EXPECT_TRUE(modules::set_enabled(conn, {"sales_tax", "sales"}));
     chequing = account("1010");

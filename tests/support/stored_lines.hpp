@@ -1,6 +1,5 @@
 #pragma once
-// What the domain tests share about a company file: a fresh one, a failure's message and an
-// entry's lines as stored.
+// The lines of a journal entry as the domain tests compare them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,30 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <filesystem>
-
-#include "db/connection.hpp"
+#include "db/sqlite.hpp"
 
 namespace testing_support {
-
-// A fresh company file at `path`, opened. The migrations run in memory and the result is
-// written out once, since each script's sync to disk is what makes a new file slow to build.
-inline db::Connection open_new_company_file(const std::filesystem::path& path) {
-  auto memory = db::open(":memory:");
-  EXPECT_TRUE(memory);
-  if (!memory) return {};
-  EXPECT_TRUE(memory->execute("VACUUM INTO ?1", path.string()));
-  auto opened = db::open(path);
-  EXPECT_TRUE(opened);
-  if (!opened) return {};
-  return std::move(*opened);
-}
-
-// The message of a failed result, or "" when it succeeded.
-template <class T>
-std::string failure(const Result<T>& result) {
-  return result ? std::string() : result.error().message();
-}
 
 // One journal line as stored: account number, description, debit, credit.
 struct StoredLine {
