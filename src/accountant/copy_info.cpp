@@ -1,5 +1,7 @@
 #include "accountant/copy_info.hpp"
 
+#include "db/sources.hpp"
+
 namespace accountant {
 
 Json to_json(const CopyInfo& info) {
@@ -22,9 +24,9 @@ Result<std::optional<CopyInfo>> copy_info(db::Connection& conn) {
   BEX_ASSIGN(auto counts, conn.query(
                               "SELECT count(*), coalesce(sum(NOT EXISTS (SELECT 1 FROM accountant_sent s "
                               "WHERE s.journal_entry_id = e.id)), 0) "
-                              "FROM journal_entries e WHERE e.source = 'manual' AND e.id > ?1 "
-                              "AND NOT EXISTS (SELECT 1 FROM journal_entries v "
-                              "WHERE v.source = 'manual_void' AND v.source_id = e.id)",
+                              "FROM journal_entries e WHERE e.source = " + source::sql(source::manual) +
+                                  " AND e.id > ?1 AND NOT EXISTS (SELECT 1 FROM journal_entries v "
+                                  "WHERE v.source = " + source::sql(source::manual_void) + " AND v.source_id = e.id)",
                               base_entry));
   BEX_ASSIGN(bool counted, counts.step());
   if (!counted) return fail(db::Connection::no_rows());

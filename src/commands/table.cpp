@@ -1,10 +1,13 @@
-// The command table: every name the pages may call, grouped by the area that serves it.
+// The command table: every name the pages may call, gathered from the areas' own lists.
 // A name whose area is not built yet answers "{name} isn't available yet.".
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "commands/bodies.hpp"
 #include "commands/dispatch.hpp"
+#include "commands/sales_bodies.hpp"
 
 namespace commands {
 namespace {
@@ -13,102 +16,23 @@ Result<Json> unavailable(Context&, const Args& args) {
   return invalid(args.command() + " isn't available yet.");
 }
 
-const Command shell_commands[] = {
-    {"close_company", close_company},
-    {"set_modules", set_modules},
-};
-
-const Command company_commands[] = {
-    {"list_companies", list_companies},
-    {"create_company", create_company},
-    {"open_company", open_company},
-    {"current_company", current_company},
-    {"update_company_details", update_company_details},
-    {"finish_setup", finish_setup},
-    {"get_backup_status", get_backup_status},
-    {"set_backup_folder", set_backup_folder},
-    {"back_up_company", back_up_company},
-    {"inspect_backup", inspect_backup},
-    {"restore_backup", restore_backup},
-};
-
-const Command ledger_commands[] = {
-    {"add_reconciliation_adjustment", add_reconciliation_adjustment},
-    {"create_account", create_account},
-    {"create_recurring", create_recurring},
-    {"delete_reconciliation", delete_reconciliation},
-    {"delete_recurring", delete_recurring},
-    {"due_recurring", due_recurring},
-    {"finish_reconciliation", finish_reconciliation},
-    {"get_journal_entry", get_journal_entry},
-    {"get_reconciliation", get_reconciliation},
-    {"get_recurring", get_recurring},
-    {"list_accounts", list_accounts},
-    {"list_journal_entries", list_journal_entries},
-    {"list_recurring", list_recurring},
-    {"list_tax_codes", list_tax_codes},
-    {"post_and_repeat", post_and_repeat},
-    {"post_journal_entry", post_journal_entry},
-    {"post_recurring", post_recurring},
-    {"post_recurring_as_is", post_recurring_as_is},
-    {"reconcilable_accounts", reconcilable_accounts},
-    {"reconciliation_history", reconciliation_history},
-    {"set_account_active", set_account_active},
-    {"set_locked_through", set_locked_through},
-    {"set_reconciliation_cleared", set_reconciliation_cleared},
-    {"skip_recurring", skip_recurring},
-    {"start_reconciliation", start_reconciliation},
-    {"undo_reconciliation", undo_reconciliation},
-    {"update_journal_entry", update_journal_entry},
-    {"update_reconciliation_statement", update_reconciliation_statement},
-    {"update_recurring", update_recurring},
-    {"void_journal_entry", void_journal_entry},
-};
-
-const Command report_commands[] = {
-    {"balance_sheet", balance_sheet},
-    {"file_gst_hst_return", file_gst_hst_return},
-    {"general_ledger", general_ledger},
-    {"gifi_report", gifi_report},
-    {"gst_hst_payments", gst_hst_payments},
-    {"gst_hst_periods", gst_hst_periods},
-    {"profit_and_loss", profit_and_loss},
-    {"record_gst_hst_payment", record_gst_hst_payment},
-    {"save_csv", save_csv},
-    {"set_account_gifi", set_account_gifi},
-    {"set_account_t2125", set_account_t2125},
-    {"set_gst_hst_frequency", set_gst_hst_frequency},
-    {"t2125_report", t2125_report},
-    {"trial_balance", trial_balance},
-    {"void_gst_hst_payment", void_gst_hst_payment},
-    {"void_gst_hst_return", void_gst_hst_return},
-};
-
 const Command sales_commands[] = {
     {"apply_customer_credit", apply_customer_credit},
     {"clear_stripe_key", unavailable},
-    {"create_customer_payment", create_customer_payment},
-    {"create_customer_refund", create_customer_refund},
-    {"create_opening_receivables", create_opening_receivables},
     {"create_payment_link", unavailable},
     {"customer_open_items", customer_open_items},
-    {"customer_statement", customer_statement},
     {"delete_invoice", delete_invoice},
     {"get_customer", get_customer},
-    {"get_customer_payment", get_customer_payment},
     {"get_invoice", get_invoice},
     {"invoice_settings", invoice_settings},
-    {"list_customer_payments", list_customer_payments},
     {"list_customers", list_customers},
     {"list_invoices", list_invoices},
-    {"receivables_aging", receivables_aging},
     {"remove_ar_allocation", remove_ar_allocation},
     {"save_customer", save_customer},
     {"save_invoice", save_invoice},
     {"save_invoice_settings", save_invoice_settings},
     {"set_stripe_key", unavailable},
     {"sync_stripe_payments", unavailable},
-    {"void_customer_payment", void_customer_payment},
     {"void_invoice", void_invoice},
 };
 
@@ -216,24 +140,39 @@ const Command demo_commands[] = {
     {"reset_demo", unavailable},
 };
 
-std::vector<Command> sorted_table() {
+// How many names the pages may call.
+constexpr std::size_t command_count = 164;
+
+// Every area's list must be sorted, and no name may stand twice in the table.
+std::vector<Command> checked_table() {
   std::vector<Command> all;
-  for (auto group : {std::span<const Command>(shell_commands), std::span<const Command>(company_commands),
-                     std::span<const Command>(ledger_commands), std::span<const Command>(report_commands),
+  for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
+                     recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
                      std::span<const Command>(sales_commands), std::span<const Command>(payables_commands),
                      std::span<const Command>(inventory_commands), std::span<const Command>(payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
                      std::span<const Command>(import_commands), std::span<const Command>(accountant_commands),
-                     std::span<const Command>(demo_commands)})
+                     std::span<const Command>(demo_commands)}) {
+    auto out_of_order = std::adjacent_find(group.begin(), group.end(),
+                                           [](const Command& a, const Command& b) { return a.name >= b.name; });
+    if (out_of_order != group.end())
+      throw std::logic_error("command list out of order at " + std::string(std::next(out_of_order)->name));
     all.insert(all.end(), group.begin(), group.end());
+  }
   std::sort(all.begin(), all.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
+  auto twice = std::adjacent_find(all.begin(), all.end(),
+                                  [](const Command& a, const Command& b) { return a.name == b.name; });
+  if (twice != all.end()) throw std::logic_error("command listed twice: " + std::string(twice->name));
+  if (all.size() != command_count)
+    throw std::logic_error("the command table holds " + std::to_string(all.size()) + " names, not " +
+                           std::to_string(command_count));
   return all;
 }
 
 }  // namespace
 
 std::span<const Command> command_table() {
-  static const std::vector<Command> table = sorted_table();
+  static const std::vector<Command> table = checked_table();
   return table;
 }
 

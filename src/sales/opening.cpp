@@ -1,6 +1,7 @@
 #include "sales/opening.hpp"
 
 #include "db/connection.hpp"
+#include "db/sources.hpp"
 #include "ledger/accounts.hpp"
 #include "ledger/posting.hpp"
 #include "sales/customers.hpp"
@@ -73,7 +74,7 @@ Result<std::int64_t> create_row(db::Connection& conn, Writes& writes, std::int64
                                   "Opening balance: invoice " + number + " to " + customer->name,
                                   {{receivable, customer->name, entry.amount_cents, 0},
                                    {account_id, customer->name, 0, entry.amount_cents}}};
-  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, journal, "invoice", invoice_id));
+  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, journal, source::invoice, invoice_id));
   BEX_TRY(run(writes.post, number, entry_id, invoice_id));
   return invoice_id;
 }

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "db/connection.hpp"
+#include "db/sources.hpp"
 #include "ledger/accounts.hpp"
+#include "ledger/document_void.hpp"
 #include "ledger/format.hpp"
 #include "ledger/posting.hpp"
-#include "ledger/reversal.hpp"
 #include "money.hpp"
 #include "sales/customers.hpp"
 #include "text/unicode.hpp"
@@ -105,7 +106,7 @@ Result<std::int64_t> refund_in(db::Connection& conn, const RefundInput& input) {
                                 "Refund to " + customer.name + memo_suffix(reference),
                                 {{receivable, customer.name, input.amount_cents, 0},
                                  {input.account_id, memo.empty() ? customer.name : memo, 0, input.amount_cents}}};
-  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, "customer_refund", std::nullopt));
+  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, source::customer_refund, std::nullopt));
   BEX_TRY(conn.execute("INSERT INTO customer_payments (customer_id, date, account_id, reference, memo, amount_cents, "
                        "journal_entry_id, is_refund) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1)",
                        customer_id, input.date, input.account_id, reference, memo, input.amount_cents, entry_id));
@@ -115,17 +116,10 @@ Result<std::int64_t> refund_in(db::Connection& conn, const RefundInput& input) {
   return refund_id;
 }
 
-Status void_in(db::Connection& conn, std::int64_t id) {
-  BEX_ASSIGN(auto row, conn.query("SELECT voided_at, journal_entry_id FROM customer_payments WHERE id = ?1", id));
-  BEX_ASSIGN(bool found, row.step());
-  if (!found) return invalid("Payment not found.");
-  if (!row.is_null(0)) return invalid("This has already been voided.");
-  const std::int64_t entry_id = row.int64(1);
-  BEX_ASSIGN(auto reversal_id, ledger::insert_reversal(conn, entry_id, "customer_payment_void", id));
-  BEX_TRY(conn.execute("UPDATE customer_payments SET voided_at = datetime('now'), reversal_entry_id = ?1 WHERE id = ?2",
-                       reversal_id, id));
-  return {};
-}
+// Payments and refunds are voided alike: nothing applied is checked, so a void reopens what a
+// payment paid, or gives a refund's amount back to what it came from.
+constexpr ledger::PostedDocument payment_document{"customer_payments", source::customer_payment_void,
+                                                  "Payment not found.", "This has already been voided."};
 
 template <class T, class Read>
 Result<std::vector<T>> read_all(db::Statement& rows, Read read) {
@@ -187,7 +181,7 @@ Result<std::int64_t> create_in(db::Connection& conn, const PaymentInput& input, 
   entry.lines.push_back({input.account_id, memo.empty() ? customer.name : memo, amount - fee_cents, 0});
   if (fee && fee->cents > 0) entry.lines.push_back({fee->account_id, "Payment processing fee", fee->cents, 0});
   entry.lines.push_back({receivable, customer.name, 0, amount});
-  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, "customer_payment", std::nullopt));
+  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, source::customer_payment, std::nullopt));
 
   std::optional<std::int64_t> fee_account;
   if (fee) fee_account = fee->account_id;
@@ -219,7 +213,7 @@ Result<std::int64_t> create_refund(db::Connection& conn, const RefundInput& inpu
 }
 
 Status void_payment(db::Connection& conn, std::int64_t id) {
-  return db::in_transaction(conn, [&](db::Connection& c) { return void_in(c, id); });
+  return db::in_transaction(conn, [&](db::Connection& c) { return ledger::void_document_in(c, payment_document, id); });
 }
 
 Payment payment_from_row(const db::Statement& row) {

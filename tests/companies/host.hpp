@@ -12,6 +12,7 @@
 
 #include "commands/dispatch.hpp"
 #include "db/connection.hpp"
+#include "support/command_runner.hpp"
 #include "support/temp_dir.hpp"
 
 namespace company_tests {
@@ -34,18 +35,16 @@ struct Host {
   testing_support::TempDir temp;
   fs::path data = temp.path() / "data";
   fs::path documents = temp.path() / "Documents";
-  commands::AppState state;
-  AppPaths paths = AppPaths::fixed(data, documents);
-  commands::Context ctx{state, paths};
+  testing_support::CommandRunner runner{data, documents};
+  commands::AppState& state = runner.state;
+  commands::Context& ctx = runner.context();
+  const AppPaths& paths = ctx.paths;
 
   fs::path companies() const { return data / "companies"; }
 
   Outcome call(std::string_view name, const Json& args = Json::object()) {
-    const commands::Command* command = commands::find_command(name);
-    EXPECT_NE(command, nullptr) << name;
-    if (!command) return {false, Json("no such command")};
-    auto answer = commands::run_command(ctx, *command, args.dump());
-    return {answer.ok, Json::parse(answer.json)};
+    auto answer = runner.result(name, args);
+    return {answer.has_value(), answer ? *answer : Json(answer.error().message())};
   }
   Json ok(std::string_view name, const Json& args = Json::object()) {
     auto outcome = call(name, args);
