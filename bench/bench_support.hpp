@@ -1,6 +1,5 @@
 #pragma once
-// What the benchmarks on generated company files share: setup steps that must not fail, and
-// the memory counters reported beside each figure.
+// What the benchmarks share: ending the run on a failed setup step, and the memory counters.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -26,6 +25,7 @@ inline void must(Status status) {
   if (!status) die(status.error());
 }
 
+// The process's peak resident size so far and SQLite's heap now.
 inline void record_memory(benchmark::State& state) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);

@@ -26,15 +26,15 @@
 
 namespace {
 
-using bench_support::die;
-using bench_support::must;
-using bench_support::record_memory;
-
 constexpr int entry_count = 500'000;
 constexpr int account_count = 100;
 constexpr int day_count = 3653;  // 2016-01-01 .. 2025-12-31
 const char* const year_start = "2025-01-01";
 const char* const year_end = "2025-12-31";
+
+using bench_support::die;
+using bench_support::must;
+using bench_support::record_memory;
 
 void generate(db::Connection& conn) {
   must(conn.exec("BEGIN"));

@@ -13,6 +13,8 @@ std::span<const Command> reconcile_commands();  // bank and credit-card reconcil
 std::span<const Command> recurring_commands();  // recurring journal entries
 std::span<const Command> report_commands();     // statements, the CSV export, tax schedules
 std::span<const Command> gst_hst_commands();    // GST/HST filings
+std::span<const Command> payables_commands();   // vendors, bills and their files
+std::span<const Command> payroll_commands();    // employees
 std::span<const Command> receivables_commands();  // customer payments, aging, statements, opening receivables
 
 }  // namespace commands

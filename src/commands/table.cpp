@@ -36,27 +36,19 @@ const Command sales_commands[] = {
     {"void_invoice", void_invoice},
 };
 
-const Command payables_commands[] = {
+// Payables commands still to come; the built ones are listed beside their bodies.
+const Command unbuilt_payables_commands[] = {
     {"apply_vendor_credit", unavailable},
     {"create_bill_payment", unavailable},
     {"create_opening_payables", unavailable},
-    {"delete_bill", unavailable},
-    {"get_bill", unavailable},
-    {"get_bill_attachment", unavailable},
     {"get_bill_payment", unavailable},
-    {"get_vendor", unavailable},
     {"list_bill_payments", unavailable},
-    {"list_bills", unavailable},
-    {"list_vendors", unavailable},
     {"next_cheque_number", unavailable},
     {"owner_account", unavailable},
     {"payables_aging", unavailable},
     {"reimburse_owner", unavailable},
     {"remove_ap_allocation", unavailable},
-    {"save_bill", unavailable},
-    {"save_vendor", unavailable},
     {"vendor_open_items", unavailable},
-    {"void_bill", unavailable},
     {"void_bill_payment", unavailable},
 };
 
@@ -72,19 +64,17 @@ const Command inventory_commands[] = {
     {"void_inventory_count", unavailable},
 };
 
-const Command payroll_commands[] = {
+// Payroll commands still to come; the built ones are listed beside their bodies.
+const Command unbuilt_payroll_commands[] = {
     {"add_pay_run_employee", unavailable},
     {"create_pay_run", unavailable},
     {"delete_pay_run", unavailable},
-    {"get_employee", unavailable},
     {"get_pay_run", unavailable},
     {"give_back_held_pay", unavailable},
     {"held_pay_accounts", unavailable},
-    {"list_employees", unavailable},
     {"list_pay_runs", unavailable},
     {"post_pay_run", unavailable},
     {"remove_pay_stub", unavailable},
-    {"save_employee", unavailable},
     {"set_pay_stub_extra_tax", unavailable},
     {"set_pay_stub_held", unavailable},
     {"set_pay_stub_lines", unavailable},
@@ -148,8 +138,10 @@ std::vector<Command> checked_table() {
   std::vector<Command> all;
   for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
                      recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
-                     std::span<const Command>(sales_commands), std::span<const Command>(payables_commands),
-                     std::span<const Command>(inventory_commands), std::span<const Command>(payroll_commands),
+                     std::span<const Command>(sales_commands), payables_commands(),
+                     std::span<const Command>(unbuilt_payables_commands),
+                     std::span<const Command>(inventory_commands), payroll_commands(),
+                     std::span<const Command>(unbuilt_payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
                      std::span<const Command>(import_commands), std::span<const Command>(accountant_commands),
                      std::span<const Command>(demo_commands)}) {

@@ -121,17 +121,6 @@ Result<std::int64_t> refund_in(db::Connection& conn, const RefundInput& input) {
 constexpr ledger::PostedDocument payment_document{"customer_payments", source::customer_payment_void,
                                                   "Payment not found.", "This has already been voided."};
 
-template <class T, class Read>
-Result<std::vector<T>> read_all(db::Statement& rows, Read read) {
-  std::vector<T> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, rows.step());
-    if (!row) break;
-    out.push_back(read(rows));
-  }
-  return out;
-}
-
 PaidInvoice paid_invoice_from_row(const db::Statement& row) {
   return {row.int64(0), row.optional_text(1), row.text(2), row.int64(3)};
 }
@@ -142,7 +131,7 @@ Result<std::vector<std::string>> paid_up_links(db::Connection& conn, std::int64_
                                    "(SELECT COALESCE(SUM(e.amount_cents), 0) FROM effective_ar_allocations e "
                                    "WHERE e.invoice_id = i.id) ORDER BY a.id",
                                    payment_id));
-  return read_all<std::string>(rows, [](const db::Statement& row) { return row.text(0); });
+  return rows.collect([](const db::Statement& row) { return row.text(0); });
 }
 
 }  // namespace
@@ -239,7 +228,7 @@ Result<PaymentDetail> get(db::Connection& conn, std::int64_t id) {
                                        "FROM effective_ar_allocations a JOIN invoices i ON i.id = a.invoice_id "
                                        "WHERE a.payment_id = ?1 ORDER BY i.invoice_date, i.id",
                                        id));
-  BEX_ASSIGN(detail.invoices, read_all<PaidInvoice>(invoices, paid_invoice_from_row));
+  BEX_ASSIGN(detail.invoices, invoices.collect(paid_invoice_from_row));
   BEX_ASSIGN(detail.applications,
              allocations::for_document(conn, detail.payment.is_refund ? allocations::refund_kind : allocations::payment_kind,
                                        id));
@@ -249,7 +238,7 @@ Result<PaymentDetail> get(db::Connection& conn, std::int64_t id) {
 Result<std::vector<Payment>> list(db::Connection& conn, std::optional<std::int64_t> customer_id) {
   BEX_ASSIGN(auto rows, conn.query(payment_select("WHERE ?1 IS NULL OR p.customer_id = ?1 ORDER BY p.date DESC, p.id DESC"),
                                    customer_id));
-  return read_all<Payment>(rows, payment_from_row);
+  return rows.collect(payment_from_row);
 }
 
 std::vector<std::string> links_paid_up_by(db::Connection& conn, std::int64_t payment_id) {

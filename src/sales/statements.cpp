@@ -24,13 +24,9 @@ constexpr std::string_view documents_sql =
 Result<std::vector<Document>> documents(db::Connection& conn, std::int64_t customer_id,
                                         std::optional<std::string_view> first, std::string_view last) {
   BEX_ASSIGN(auto rows, conn.query(documents_sql, customer_id, first, last));
-  std::vector<Document> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, rows.step());
-    if (!row) break;
-    out.push_back({rows.text(0), rows.text(1), rows.int64(2), rows.optional_text(3), rows.optional_text(4), rows.int64(5)});
-  }
-  return out;
+  return rows.collect([](const db::Statement& row) {
+    return Document{row.text(0), row.text(1), row.int64(2), row.optional_text(3), row.optional_text(4), row.int64(5)};
+  });
 }
 
 Result<Statement> build(db::Connection& conn, std::int64_t customer_id, std::string_view from, std::string_view to) {

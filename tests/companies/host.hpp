@@ -13,6 +13,7 @@
 #include "commands/dispatch.hpp"
 #include "db/connection.hpp"
 #include "support/command_runner.hpp"
+#include "support/table_rows.hpp"
 #include "support/temp_dir.hpp"
 
 namespace company_tests {
@@ -83,26 +84,7 @@ inline void post_entry(db::Connection& conn, const std::string& date, std::int64
                            entry, *cash, cents, *sales));
 }
 
-// Every row of every table, as text, keyed by table: for comparing two files' books.
-inline std::map<std::string, std::vector<std::string>> all_rows(db::Connection& conn) {
-  std::map<std::string, std::vector<std::string>> out;
-  auto tables = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
-  EXPECT_TRUE(tables);
-  while (tables && *tables->step()) {
-    std::string table = tables->text(0);
-    auto rows = conn.prepare("SELECT * FROM \"" + table + "\" ORDER BY rowid");
-    if (!rows) rows = conn.prepare("SELECT * FROM \"" + table + "\" ORDER BY 1");
-    EXPECT_TRUE(rows) << table;
-    auto& list = out[table];
-    while (rows && *rows->step()) {
-      std::string line;
-      for (int c = 0; c < rows->column_count(); ++c)
-        line += (rows->is_null(c) ? std::string("NULL") : rows->text(c)) + "|";
-      list.push_back(line);
-    }
-  }
-  return out;
-}
+using testing_support::all_rows;
 
 inline std::vector<std::string> folder_names(const fs::path& folder) {
   std::vector<std::string> names;
