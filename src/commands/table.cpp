@@ -7,7 +7,6 @@
 
 #include "commands/bodies.hpp"
 #include "commands/dispatch.hpp"
-#include "commands/sales_bodies.hpp"
 
 namespace commands {
 namespace {
@@ -16,24 +15,12 @@ Result<Json> unavailable(Context&, const Args& args) {
   return invalid(args.command() + " isn't available yet.");
 }
 
-const Command sales_commands[] = {
-    {"apply_customer_credit", apply_customer_credit},
+// The Stripe commands.
+const Command unbuilt_sales_commands[] = {
     {"clear_stripe_key", unavailable},
     {"create_payment_link", unavailable},
-    {"customer_open_items", customer_open_items},
-    {"delete_invoice", delete_invoice},
-    {"get_customer", get_customer},
-    {"get_invoice", get_invoice},
-    {"invoice_settings", invoice_settings},
-    {"list_customers", list_customers},
-    {"list_invoices", list_invoices},
-    {"remove_ar_allocation", remove_ar_allocation},
-    {"save_customer", save_customer},
-    {"save_invoice", save_invoice},
-    {"save_invoice_settings", save_invoice_settings},
     {"set_stripe_key", unavailable},
     {"sync_stripe_payments", unavailable},
-    {"void_invoice", void_invoice},
 };
 
 // Payables commands still to come; the built ones are listed beside their bodies.
@@ -138,7 +125,7 @@ std::vector<Command> checked_table() {
   std::vector<Command> all;
   for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
                      recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
-                     std::span<const Command>(sales_commands), payables_commands(),
+                     sales_commands(), std::span<const Command>(unbuilt_sales_commands), payables_commands(),
                      std::span<const Command>(unbuilt_payables_commands),
                      std::span<const Command>(inventory_commands), payroll_commands(),
                      std::span<const Command>(unbuilt_payroll_commands),

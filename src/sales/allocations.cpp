@@ -155,14 +155,9 @@ Result<std::vector<Application>> for_document(db::Connection& conn, std::string_
                                        " FROM ar_allocations a LEFT JOIN effective_ar_allocations e ON e.id = a.id "
                                        "WHERE a." + column + " = ?1 ORDER BY a.date, a.id",
                                    id));
-  std::vector<Application> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, rows.step());
-    if (!row) break;
-    Application application{rows.int64(0), rows.text(1), rows.text(4), rows.int64(5), {}, rows.int64(2),
-                            rows.boolean(3)};
-    out.push_back(std::move(application));
-  }
+  BEX_ASSIGN(auto out, rows.collect([](const db::Statement& row) {
+    return Application{row.int64(0), row.text(1), row.text(4), row.int64(5), {}, row.int64(2), row.boolean(3)};
+  }));
   for (auto& application : out) {
     BEX_ASSIGN(application.label, label(conn, application.kind, application.doc_id));
   }

@@ -106,19 +106,15 @@ Result<std::vector<CustomerSummary>> list(db::Connection& conn, std::string_view
   }
   BEX_ASSIGN(auto rows, conn.prepare("SELECT id, name, contact_name, email, phone, is_active FROM customers "
                                      "ORDER BY is_active DESC, name COLLATE NOCASE"));
-  std::vector<CustomerSummary> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, rows.step());
-    if (!row) break;
-    CustomerSummary summary{rows.int64(0),         rows.text(1),     rows.optional_text(2),
-                            rows.optional_text(3), rows.optional_text(4), rows.boolean(5)};
+  return rows.collect([&](const db::Statement& row) {
+    CustomerSummary summary{row.int64(0),         row.text(1),           row.optional_text(2),
+                            row.optional_text(3), row.optional_text(4), row.boolean(5)};
     if (auto it = owed.find(summary.id); it != owed.end()) {
       summary.balance_cents = it->second.balance.total();
       summary.overdue_cents = it->second.overdue.total();
     }
-    out.push_back(std::move(summary));
-  }
-  return out;
+    return summary;
+  });
 }
 
 }  // namespace sales::customers

@@ -5,6 +5,7 @@
 
 #include "text/unicode.hpp"
 #include "db/connection.hpp"
+#include "db/sources.hpp"
 #include "ledger/accounts.hpp"
 #include "ledger/posting.hpp"
 #include "modules/modules.hpp"
@@ -124,7 +125,7 @@ Status post(db::Connection& conn, std::int64_t id, const InvoiceInput& input, co
   const auto memo = (input.is_credit ? "Credit note " : "Invoice ") + number + " to " + checked.customer_name;
   BEX_ASSIGN(auto entry, journal_entry(conn, input.invoice_date, memo, checked.customer_name, checked.lines,
                                        checked.total_cents, input.is_credit ? -1 : 1));
-  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, "invoice", id));
+  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, source::invoice, id));
   BEX_TRY(conn.execute("UPDATE invoices SET status = 'posted', invoice_number = ?1, journal_entry_id = ?2 WHERE id = ?3",
                        number, entry_id, id));
   return {};

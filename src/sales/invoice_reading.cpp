@@ -1,7 +1,8 @@
 #include "sales/invoices.hpp"
 
 #include "db/connection.hpp"
-#include "ledger/reversal.hpp"
+#include "db/sources.hpp"
+#include "ledger/document_void.hpp"
 
 namespace sales::invoices {
 namespace {
@@ -25,33 +26,25 @@ InvoicePayment payment_from_row(const db::Statement& row) {
   return {row.int64(0), row.text(1), row.text(2), row.int64(3), row.boolean(4), row.boolean(5)};
 }
 
-template <class T, class Read>
-Result<std::vector<T>> read_all(db::Statement& rows, Read read) {
-  std::vector<T> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, rows.step());
-    if (!row) break;
-    out.push_back(read(rows));
-  }
-  return out;
-}
+constexpr ledger::PostedDocument posted_invoice{"invoices", source::invoice_void, "Invoice not found.",
+                                               "Only a posted invoice can be voided."};
 
 Result<std::optional<std::string>> void_in(db::Connection& conn, std::int64_t id) {
-  BEX_ASSIGN(auto row, conn.query("SELECT status, voided_at, journal_entry_id, stripe_link_id FROM invoices WHERE id = ?1", id));
+  BEX_ASSIGN(auto row, conn.query("SELECT status, journal_entry_id IS NOT NULL, stripe_link_id FROM invoices WHERE id = ?1", id));
   BEX_ASSIGN(bool found, row.step());
-  if (!found) return invalid("Invoice not found.");
-  if (row.text(0) != "posted" || !row.is_null(1)) return invalid("Only a posted invoice can be voided.");
-  const auto entry_id = row.optional_int64(2);
-  const auto link_id = row.optional_text(3);
-  BEX_ASSIGN(auto applied, conn.query_int64(
-                               "SELECT COUNT(*) FROM effective_ar_allocations WHERE invoice_id = ?1 OR credit_id = ?1", id));
-  if (applied > 0)
-    return invalid("Payments or credit notes have been applied. Remove those applications (or void the payments or "
-                   "refunds) first.");
-  if (!entry_id) return invalid("This invoice has no journal entry to reverse.");
-  BEX_ASSIGN(auto reversal_id, ledger::insert_reversal(conn, *entry_id, "invoice_void", id));
-  BEX_TRY(conn.execute("UPDATE invoices SET voided_at = datetime('now'), reversal_entry_id = ?1 WHERE id = ?2",
-                       reversal_id, id));
+  const bool posted = found && row.text(0) == "posted";
+  const bool has_entry = found && row.boolean(1);
+  const auto link_id = found ? row.optional_text(2) : std::nullopt;
+  BEX_TRY(ledger::void_document_in(conn, posted_invoice, id, [&]() -> Status {
+    if (!posted) return invalid(posted_invoice.already_voided);  // a draft: the same sentence
+    BEX_ASSIGN(auto applied, conn.query_int64(
+                                 "SELECT COUNT(*) FROM effective_ar_allocations WHERE invoice_id = ?1 OR credit_id = ?1", id));
+    if (applied > 0)
+      return invalid("Payments or credit notes have been applied. Remove those applications (or void the payments or "
+                     "refunds) first.");
+    if (!has_entry) return invalid("This invoice has no journal entry to reverse.");
+    return {};
+  }));
   return link_id;
 }
 
@@ -85,14 +78,14 @@ Result<InvoiceDetail> get(db::Connection& conn, std::int64_t id) {
                                     "LEFT JOIN tax_codes t ON t.id = l.tax_code_id "
                                     "WHERE l.invoice_id = ?1 ORDER BY l.id",
                                     id));
-  BEX_ASSIGN(detail.lines, read_all<InvoiceLine>(lines, line_from_row));
+  BEX_ASSIGN(detail.lines, lines.collect(line_from_row));
   // The table itself, not the effective view: a voided payment stays listed.
   BEX_ASSIGN(auto payments, conn.query("SELECT p.id, p.date, p.reference, a.amount_cents, "
                                        "p.stripe_session_id IS NOT NULL, p.voided_at IS NOT NULL "
                                        "FROM ar_allocations a JOIN customer_payments p ON p.id = a.payment_id "
                                        "WHERE a.invoice_id = ?1 ORDER BY p.date, p.id",
                                        id));
-  BEX_ASSIGN(detail.payments, read_all<InvoicePayment>(payments, payment_from_row));
+  BEX_ASSIGN(detail.payments, payments.collect(payment_from_row));
   BEX_ASSIGN(detail.applications,
              allocations::for_document(conn, detail.invoice.is_credit ? allocations::credit_kind : allocations::invoice_kind, id));
   return detail;
@@ -102,7 +95,7 @@ Result<std::vector<Invoice>> list(db::Connection& conn, std::optional<std::int64
   BEX_ASSIGN(auto rows, conn.query(invoice_select("WHERE ?1 IS NULL OR i.customer_id = ?1 "
                                                   "ORDER BY i.invoice_date DESC, i.id DESC"),
                                    customer_id));
-  return read_all<Invoice>(rows, invoice_from_row);
+  return rows.collect(invoice_from_row);
 }
 
 Result<std::optional<std::string>> void_invoice(db::Connection& conn, std::int64_t id) {

@@ -39,14 +39,10 @@ Result<std::vector<OpenItem>> open_items(db::Connection& conn, std::string_view 
   static const std::string one_customer = open_items_sql(true);
   auto rows = customer_id ? conn.query(one_customer, as_of, *customer_id) : conn.query(every_customer, as_of);
   if (!rows) return fail(std::move(rows).error());
-  std::vector<OpenItem> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, rows->step());
-    if (!row) break;
-    out.push_back({rows->text(0), rows->int64(1), rows->int64(2), rows->text(3), rows->optional_text(4), rows->text(5),
-                   rows->text(6), rows->int64(7)});
-  }
-  return out;
+  return rows->collect([](const db::Statement& row) {
+    return OpenItem{row.text(0), row.int64(1), row.int64(2), row.text(3), row.optional_text(4), row.text(5),
+                    row.text(6), row.int64(7)};
+  });
 }
 
 }  // namespace sales::allocations

@@ -1,34 +1,10 @@
 #include "sales/sales_json.hpp"
 
+#include "json/write.hpp"
+
 namespace {
 
-template <class T>
-Json optional_json(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
-// Builds one JSON object key by key, in the order given. Appending to the object's fields
-// skips the duplicate search and the pairs of the initializer-list form, which on lists of
-// 100,000 invoices cost about four times as much.
-class Record {
-public:
-  explicit Record(std::size_t keys) : json_(Json::value_t::object) { fields().reserve(keys); }
-  template <class T>
-  Record&& add(const char* key, const std::optional<T>& value) && {
-    fields().emplace_back(key, optional_json(value));
-    return std::move(*this);
-  }
-  template <class T>
-  Record&& add(const char* key, T&& value) && {
-    fields().emplace_back(key, Json(std::forward<T>(value)));
-    return std::move(*this);
-  }
-  operator Json() && { return std::move(json_); }
-
-private:
-  Json::object_t& fields() { return json_.get_ref<Json::object_t&>(); }
-  Json json_;
-};
+using json_write::Record;
 
 template <class T>
 Json json_list(const std::vector<T>& items) {

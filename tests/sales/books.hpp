@@ -13,35 +13,21 @@
 #include "sales/customers.hpp"
 #include "sales/invoices.hpp"
 #include "support/stored_lines.hpp"
-#include "support/temp_dir.hpp"
+#include "support/company_file.hpp"
 
 namespace sales_tests {
 
 using sales::invoices::InvoiceInput;
 using sales::invoices::InvoiceLineInput;
 
-template <class T>
-std::string failure(const Result<T>& result) {
-  return result ? std::string() : result.error().message();
-}
+using testing_support::failure;
 using testing_support::StoredLine;
 
-struct Books {
-  testing_support::TempDir dir;
-  db::Connection conn;
+struct Books : testing_support::CompanyFile {
   std::int64_t chequing = 0, receivables = 0, collected = 0, sales_account = 0, other_income = 0;
   std::int64_t hst_ns = 0, exempt = 0, gst = 0;
 
   Books() {
-    // Migrations run in memory and the result is written out once: each script's sync is slow.
-    auto memory = db::open(":memory:");
-    EXPECT_TRUE(memory);
-    if (!memory) return;
-    EXPECT_TRUE(memory->execute("VACUUM INTO ?1", (dir / "books.sqlite").string()));
-    auto opened = db::open(dir / "books.sqlite");
-    EXPECT_TRUE(opened);
-    if (!opened) return;
-    conn = std::move(*opened);
     EXPECT_TRUE(conn.execute("INSERT INTO company_info (id, name) VALUES (1, 'Harbour Sales')"));
     EXPECT_TRUE(modules::set_enabled(conn, {"sales_tax", "sales"}));
     chequing = account("1010");
@@ -54,14 +40,8 @@ struct Books {
     gst = tax_code("GST");
   }
 
-  std::int64_t account(const std::string& number) { return count("SELECT id FROM accounts WHERE number = '" + number + "'"); }
   std::int64_t tax_code(const std::string& code) { return count("SELECT id FROM tax_codes WHERE code = '" + code + "'"); }
 
-  std::int64_t count(const std::string& sql) {
-    auto n = conn.query_int64(sql);
-    EXPECT_TRUE(n) << sql << ": " << failure(n);
-    return n ? *n : -1;
-  }
   std::string text(const std::string& sql) {
     auto t = conn.query_optional_text(sql);
     EXPECT_TRUE(t) << sql;

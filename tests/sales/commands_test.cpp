@@ -10,14 +10,10 @@ using namespace sales_tests;
 
 namespace {
 
-struct Host {
-  Books books;
-  testing_support::CommandRunner runner{books.dir.path()};
-
-  Host() { runner.open(books.dir / "books.sqlite"); }
-  Json call(std::string_view name, const std::string& args = "{}") { return runner.call(name, args); }
+struct Host : testing_support::OpenBooks<Books> {
+  Host() { open(); }
   void close() {
-    runner.state.with_slot([](std::optional<commands::OpenCompany>& slot) {
+    state.with_slot([](std::optional<commands::OpenCompany>& slot) {
       slot.reset();
       return 0;
     });
