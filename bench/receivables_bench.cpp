@@ -104,22 +104,14 @@ void run_floor(benchmark::State& state, const std::string& sql) {
   auto& conn = books().conn;
   auto stmt = must(conn.prepare(sql));
   std::int64_t rows = 0;
-  for (auto _ : state) {
-    must(stmt.reset());
-    rows = 0;
-    std::size_t bytes = 0;
-    while (must(stmt.step())) {
-      ++rows;
-      for (int c = 0; c < stmt.column_count(); ++c) bytes += stmt.is_null(c) ? 0 : stmt.text(c).size();
-    }
-    benchmark::DoNotOptimize(bytes);
-  }
+  for (auto _ : state) rows = bench_support::read_every_row(stmt);
   state.counters["rows"] = static_cast<double>(rows);
   record_memory(state);
 }
 
 void BM_ReceivablesAging(benchmark::State& state) {
   std::size_t items = 0, customers = 0;
+  must(sales::aging::build(books().conn, as_of));  // the first read of a fresh file is not the figure
   for (auto _ : state) {
     auto report = must(sales::aging::build(books().conn, as_of));
     customers = report.customers.size();
