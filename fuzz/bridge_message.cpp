@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(!args.is_discarded());
   if (object_without_repeated_keys(text)) {
     Json message = Json::parse(text, nullptr, false);
-    require(message.contains("args") && !message["args"].is_null() ? args == message["args"] : c.args_text == "{}");
+    // The arguments go on as sent (the command's own reader refuses anything but an object);
+    // only a message without "args" means none.
+    require(message.contains("args") ? args == message["args"] : c.args_text == "{}");
   }
   (void)shell::reply_script(c.id, true, c.args_text);
   (void)shell::event_script(c.id, args);
