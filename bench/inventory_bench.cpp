@@ -74,13 +74,9 @@ bench_support::BenchHost& host() {
   return instance;
 }
 
-// Steps through every row, reading each column.
 void read_rows(db::Connection& conn, const char* sql) {
   auto stmt = must(conn.prepare(sql));
-  std::int64_t sum = 0;
-  while (must(stmt.step()))
-    for (int c = 0; c < stmt.column_count(); ++c) sum += stmt.int64(c);
-  benchmark::DoNotOptimize(sum);
+  bench_support::read_every_row(stmt);
 }
 
 void BM_ListInventoryItems(benchmark::State& state) {
