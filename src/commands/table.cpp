@@ -39,18 +39,6 @@ const Command unbuilt_payables_commands[] = {
     {"void_bill_payment", unavailable},
 };
 
-const Command inventory_commands[] = {
-    {"delete_inventory_count", unavailable},
-    {"get_inventory_count", unavailable},
-    {"inventory_book_value", unavailable},
-    {"inventory_purchases", unavailable},
-    {"list_inventory_counts", unavailable},
-    {"list_inventory_items", unavailable},
-    {"save_inventory_count", unavailable},
-    {"save_inventory_item", unavailable},
-    {"void_inventory_count", unavailable},
-};
-
 // Payroll commands still to come; the built ones are listed beside their bodies.
 const Command unbuilt_payroll_commands[] = {
     {"add_pay_run_employee", unavailable},
@@ -127,7 +115,7 @@ std::vector<Command> checked_table() {
                      recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
                      sales_commands(), std::span<const Command>(unbuilt_sales_commands), payables_commands(),
                      std::span<const Command>(unbuilt_payables_commands),
-                     std::span<const Command>(inventory_commands), payroll_commands(),
+                     inventory_commands(), payroll_commands(),
                      std::span<const Command>(unbuilt_payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
                      std::span<const Command>(import_commands), std::span<const Command>(accountant_commands),
