@@ -14,6 +14,9 @@ std::span<const Command> recurring_commands();  // recurring journal entries
 std::span<const Command> report_commands();     // statements, the CSV export, tax schedules
 std::span<const Command> gst_hst_commands();    // GST/HST filings
 std::span<const Command> payables_commands();   // vendors, bills and their files
-std::span<const Command> payroll_commands();    // employees and pay runs
+std::span<const Command> sales_commands();      // customers, invoices, credit notes and applications
+std::span<const Command> inventory_commands();  // items, stock counts, the purchases report
+std::span<const Command> payroll_commands();    // employees, pay runs and held pay
+std::span<const Command> receivables_commands();  // customer payments, aging, statements, opening receivables
 
 }  // namespace commands
