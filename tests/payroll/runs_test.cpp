@@ -270,3 +270,13 @@ TEST(PayRuns, HoldingMoreThanThePayIsRefusedAndTheUsualHoldIsCopied) {
   EXPECT_EQ(on.current.net_cents, 0);  // all of the net pay, no more
   EXPECT_EQ(on.held_note, "Savings");
 }
+
+TEST(PayRuns, RunTotalsBeyond64BitsAreRefusedNotWrapped) {
+  Books b;
+  b.add(hourly("Ada", "MacLeod"));
+  b.add(hourly("Ben", "Aucoin"));
+  auto run_id = b.run();
+  ASSERT_TRUE(b.conn.execute("UPDATE pay_stubs SET net_cents = 9223372036854775807"));
+  EXPECT_EQ(failure(runs::list(b.conn)), "Amounts are too large.");
+  EXPECT_EQ(failure(runs::get(b.conn, run_id)), "Amounts are too large.");
+}
