@@ -1,5 +1,6 @@
 #pragma once
 // The command bodies of every area, as the command table binds them.
+#include "commands/accountant_bodies.hpp"
 #include "commands/company_bodies.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/gst_hst_bodies.hpp"

@@ -201,14 +201,14 @@ const Command import_commands[] = {
 const Command accountant_commands[] = {
     {"accountant_changes", unavailable},
     {"accountant_import_history", unavailable},
-    {"accountant_profile", unavailable},
+    {"accountant_profile", accountant_profile},
     {"apply_accountant_changes", unavailable},
     {"export_accountant_changes", unavailable},
-    {"inspect_accountant_package", unavailable},
-    {"make_accountant_package", unavailable},
-    {"open_accountant_package", unavailable},
+    {"inspect_accountant_package", inspect_accountant_package},
+    {"make_accountant_package", make_accountant_package},
+    {"open_accountant_package", open_accountant_package},
     {"preview_accountant_changes", unavailable},
-    {"set_accountant_profile", unavailable},
+    {"set_accountant_profile", set_accountant_profile},
 };
 
 const Command demo_commands[] = {

@@ -85,8 +85,9 @@ inline void post_entry(db::Connection& conn, const std::string& date, std::int64
 }
 
 // Every row of every table, as text, keyed by table: for comparing two files' books.
-inline std::map<std::string, std::vector<std::string>> all_rows(db::Connection& conn) {
-  std::map<std::string, std::vector<std::string>> out;
+using Rows = std::map<std::string, std::vector<std::string>>;
+inline Rows all_rows(db::Connection& conn) {
+  Rows out;
   auto tables = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
   EXPECT_TRUE(tables);
   while (tables && *tables->step()) {
