@@ -135,6 +135,16 @@ TEST(AccountantPackage, TheCopyEntryNameCanNeverClimbOutOfTheFolder) {
   auto info = accountant.ok("inspect_accountant_package", {{"path", package.string()}});
   EXPECT_EQ(info["name"], "../Evil Books");
   EXPECT_EQ(info["file"], "evil-books-accountant-copy.sqlite");
+
+  // A name beyond ASCII is flagged as UTF-8, so every unzip program reads it the same.
+  Host cafe;
+  client_books(cafe, "Café Ltée", 0);
+  auto accented = cafe.temp / "cafe.zip";
+  cafe.ok("make_accountant_package", {{"path", accented.string()}});
+  auto stored = central_directory(accented);
+  ASSERT_EQ(stored.size(), 6u);
+  EXPECT_EQ(stored[0].name, "Café Ltée.bexlorcopy");
+  EXPECT_TRUE(stored[0].flags & 0x800);
 }
 
 TEST(AccountantPackage, RefusedInACopyAndAFailedWriteLeavesNothingBehind) {
@@ -177,4 +187,9 @@ TEST(AccountantPackage, RefusedInACopyAndAFailedWriteLeavesNothingBehind) {
 TEST(AccountantPackage, NeedsAnOpenCompany) {
   Host host;
   EXPECT_EQ(host.error("make_accountant_package", {{"path", (host.temp / "a.zip").string()}}), "No company is open");
+}
+
+TEST(AccountantPackage, TheReadMeAndThePagesNameTheSameWebAddress) {
+  auto pages = testing_support::read_file(fs::path(BEXLOR_SOURCE_DIR) / "pages/src/lib/product.js");
+  EXPECT_NE(pages.find("export const productSite = '" + std::string(accountant::product_site) + "';"), std::string::npos);
 }
