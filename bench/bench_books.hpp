@@ -14,27 +14,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.hpp"
 #include "db/connection.hpp"
 
 namespace bench_books {
 
+using bench_support::die;
+using bench_support::must;
+using bench_support::record_memory;
+
 constexpr int entry_count = 500'000;
 constexpr int account_count = 100;
 constexpr int day_count = 3653;  // 2016-01-01 .. 2025-12-31
-
-[[noreturn]] inline void die(const Error& error) {
-  std::fprintf(stderr, "bench setup failed: %s\n", error.message().c_str());
-  std::exit(1);
-}
-
-template <class T>
-T must(Result<T> result) {
-  if (!result) die(result.error());
-  return std::move(*result);
-}
-inline void must(Status status) {
-  if (!status) die(status.error());
-}
 
 inline void generate(db::Connection& conn) {
   must(conn.exec("BEGIN"));
@@ -111,14 +102,6 @@ struct Books {
 inline Books& books() {
   static Books instance;
   return instance;
-}
-
-// The process's peak resident size so far: run one benchmark per process to read its own.
-inline void record_memory(benchmark::State& state) {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["sqlite_heap_MiB"] = static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
 }
 
 }  // namespace bench_books

@@ -49,6 +49,43 @@ test('typed amounts are read as whole cents or refused', () => {
   assert.ok(!Object.is(parseMoney('-0.00'), -0));
 });
 
+test('commas and blanks count only between groups of three digits of the whole part', () => {
+  const cases = [
+    ['1,234.50', 123450],
+    ['$ 1 000', 100000],
+    ['12,345,678', 1234567800],
+    ['1 234 567.89', 123456789],
+    ['1\u202f234,567', 123456700],
+    ['1,000 000', 100000000],
+    ['$1,234', 123400],
+    ['-$1,234.56', -123456],
+    ['$ -1 234', -123400],
+    ['- 12', -1200],
+    ['  12.50  ', 1250],
+    ['1234,567', null],
+    // A decimal comma is refused, never read as a larger amount.
+    ['3 200,00', null],
+    ['1,5', null],
+    ['1 500,50', null],
+    ['3,20', null],
+    ['12,34', null],
+    ['1,2345', null],
+    ['1 00', null],
+    ['0,500', null],
+    ['1,234.5,0', null],
+    ['1.234,56', null],
+    ['1,,000', null],
+    ['1  000', null],
+    ['1, 000', null],
+    [',100', null],
+    ['100,', null],
+    ['1,000.00,', null],
+    ['12.3 4', null],
+    ['1 2 3', null]
+  ];
+  for (const [text, cents] of cases) assert.equal(parseMoney(text), cents, JSON.stringify(text));
+});
+
 test('amounts go back into inputs without separators', () => {
   assert.equal(centsToInput(123450), '1234.50');
   assert.equal(centsToInput(-5), '-0.05');

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
 #include "db/schema_shape.hpp"
+#include "text/unicode.hpp"
 
 namespace backups {
 namespace fs = std::filesystem;

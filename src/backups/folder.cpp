@@ -1,7 +1,7 @@
 #include "backups/folder.hpp"
 
-#include "text/unicode.hpp"
 #include "settings/settings.hpp"
+#include "text/unicode.hpp"
 
 namespace commands {
 namespace fs = std::filesystem;

@@ -17,8 +17,8 @@
 #include "backups/file_names.hpp"
 #include "backups/leftovers.hpp"
 #include "companies/slug.hpp"
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
+#include "text/unicode.hpp"
 
 namespace backups {
 namespace fs = std::filesystem;

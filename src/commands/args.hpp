@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "json/read.hpp"
 #include "error.hpp"
 #include "json.hpp"
+#include "json/read.hpp"
 
 namespace commands {
 

@@ -1,18 +1,20 @@
 #pragma once
-// The command bodies of every area, as the command table binds them.
-#include "commands/accountant_bodies.hpp"
-#include "commands/company_bodies.hpp"
+// Each area's command list, declared beside its bodies; the command table gathers them.
+#include <span>
+
 #include "commands/dispatch.hpp"
-#include "commands/gst_hst_bodies.hpp"
-#include "commands/ledger_bodies.hpp"
-#include "commands/reconcile_bodies.hpp"
-#include "commands/recurring_bodies.hpp"
-#include "commands/report_bodies.hpp"
 
 namespace commands {
 
-// Application shell.
-Result<Json> close_company(Context&, const Args&);
-Result<Json> set_modules(Context&, const Args&);
+std::span<const Command> shell_commands();      // the application shell
+std::span<const Command> company_commands();    // company files, details and backups
+std::span<const Command> ledger_commands();     // journal entries, accounts, tax codes, the lock date
+std::span<const Command> reconcile_commands();  // bank and credit-card reconciliation
+std::span<const Command> recurring_commands();  // recurring journal entries
+std::span<const Command> report_commands();     // statements, the CSV export, tax schedules
+std::span<const Command> gst_hst_commands();    // GST/HST filings
+std::span<const Command> payables_commands();   // vendors, bills and their files
+std::span<const Command> payroll_commands();    // employees
+std::span<const Command> accountant_commands();  // the accountant package, opening it, the profile
 
 }  // namespace commands

@@ -1,25 +1,23 @@
-#include "commands/company_bodies.hpp"
-
+// Commands of company files, company details and backups.
 #include "backups/backup.hpp"
 #include "backups/folder.hpp"
 #include "backups/leftovers.hpp"
 #include "backups/restore.hpp"
 #include "backups/status.hpp"
+#include "commands/answer.hpp"
+#include "commands/bodies.hpp"
 #include "commands/open_company.hpp"
 #include "companies/company_files.hpp"
 #include "companies/details.hpp"
 #include "companies/info.hpp"
-#include "ledger/lock_date.hpp"
 
 namespace commands {
+namespace {
 
 Result<Json> list_companies(Context& ctx, const Args&) {
   BEX_ASSIGN(auto folder, companies_dir(ctx.paths));
   backups::clear_company_leftovers(folder);
-  BEX_ASSIGN(auto listed, companies::list(folder));
-  Json out = Json::array();
-  for (const auto& company : listed) out.push_back(companies::to_json(company));
-  return out;
+  return to_answer(companies::list(folder));
 }
 
 Result<Json> create_company(Context& ctx, const Args& args) {
@@ -27,37 +25,28 @@ Result<Json> create_company(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto month, args.get<std::uint32_t>("fiscalYearStartMonth"));
   BEX_ASSIGN(auto modules, args.get<std::vector<std::string>>("modules"));
   BEX_ASSIGN(auto folder, companies_dir(ctx.paths));
-  BEX_ASSIGN(auto created, companies::create(folder, name, month, modules));
-  return companies::to_json(created);
+  return to_answer(companies::create(folder, name, month, modules));
 }
 
 Result<Json> open_company(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto file, args.get<std::string>("file"));
-  BEX_ASSIGN(auto opened, open_company(ctx.paths, ctx.state, file));
-  return companies::to_json(opened);
+  return to_answer(commands::open_company(ctx.paths, ctx.state, file));
 }
 
 Result<Json> current_company(Context& ctx, const Args&) {
   return ctx.state.with_slot([](std::optional<OpenCompany>& slot) -> Result<Json> {
     if (!slot) return Json(nullptr);
-    BEX_ASSIGN(auto described, companies::info(slot->conn, slot->file));
-    return companies::to_json(described);
+    return to_answer(companies::info(slot->conn, slot->file));
   });
 }
 
 Result<Json> update_company_details(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto details, args.get<companies::CompanyDetails>("details"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto saved, companies::update_details(conn, details));
-    return companies::to_json(saved);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return companies::update_details(conn, details); });
 }
 
 Result<Json> finish_setup(Context& ctx, const Args&) {
-  return ctx.state.with_conn([](db::Connection& conn) -> Result<Json> {
-    BEX_TRY(companies::finish_setup(conn));
-    return Json(nullptr);
-  });
+  return answer(ctx, [](db::Connection& conn) { return companies::finish_setup(conn); });
 }
 
 Result<Json> get_backup_status(Context& ctx, const Args&) {
@@ -79,16 +68,14 @@ Result<Json> back_up_company(Context& ctx, const Args&) {
   // the company whose books it holds.
   return ctx.state.with_slot([&](std::optional<OpenCompany>& slot) -> Result<Json> {
     if (!slot) return fail(Error::no_company());
-    BEX_ASSIGN(auto made, backups::create(slot->conn, slot->file, folder.path));
-    return backups::to_json(made);
+    return to_answer(backups::create(slot->conn, slot->file, folder.path));
   });
 }
 
 Result<Json> inspect_backup(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto path, args.get<std::string>("path"));
   BEX_ASSIGN(auto folder, companies_dir(ctx.paths));
-  BEX_ASSIGN(auto info, backups::inspect(folder, std::filesystem::path(path)));
-  return backups::to_json(info);
+  return to_answer(backups::inspect(folder, std::filesystem::path(path)));
 }
 
 Result<Json> restore_backup(Context& ctx, const Args& args) {
@@ -102,17 +89,26 @@ Result<Json> restore_backup(Context& ctx, const Args& args) {
       if (slot && slot->file == staged.file) slot.reset();
     };
     if (slot && slot->file == info.file) slot.reset();
-    BEX_ASSIGN(auto restored, backups::restore(folder, std::filesystem::path(path), {.before_replacing = release}));
-    return companies::to_json(restored);
+    return to_answer(backups::restore(folder, std::filesystem::path(path), {.before_replacing = release}));
   });
 }
 
-Result<Json> set_locked_through(Context& ctx, const Args& args) {
-  BEX_ASSIGN(auto date, args.get<std::optional<std::string>>("date"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto stored, ledger::set_locked_through(conn, date));
-    return stored ? Json(*stored) : Json(nullptr);
-  });
-}
+const Command listed[] = {
+    {"back_up_company", back_up_company},
+    {"create_company", create_company},
+    {"current_company", current_company},
+    {"finish_setup", finish_setup},
+    {"get_backup_status", get_backup_status},
+    {"inspect_backup", inspect_backup},
+    {"list_companies", list_companies},
+    {"open_company", open_company},
+    {"restore_backup", restore_backup},
+    {"set_backup_folder", set_backup_folder},
+    {"update_company_details", update_company_details},
+};
+
+}  // namespace
+
+std::span<const Command> company_commands() { return listed; }
 
 }  // namespace commands

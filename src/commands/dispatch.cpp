@@ -19,7 +19,8 @@ Answer run_command(Context& context, const Command& command, std::string_view ar
   try {
     auto args = Args::parse(command.name, args_text);
     if (!args) return {false, args.error().to_json()};
-    auto result = command.body(context, *args);
+    Context call{context.state, context.paths, command.module};
+    auto result = command.body(call, *args);
     if (!result) return {false, result.error().to_json()};
     return {true, result->dump(-1, ' ', false, Json::error_handler_t::replace)};
   } catch (const std::exception& e) {

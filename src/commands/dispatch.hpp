@@ -8,22 +8,26 @@
 #include "app_paths.hpp"
 #include "commands/app_state.hpp"
 #include "commands/args.hpp"
+#include "commands/module_helpers.hpp"
 #include "commands/worker_pool.hpp"
 #include "json.hpp"
 
 namespace commands {
 
-// What a command body is given from the shell.
+// What a command body is given from the shell, and the module its command needs.
 struct Context {
   AppState& state;
   const AppPaths& paths;
+  ModuleNeed module = ModuleNeed::none;
 };
 
 using Body = Result<Json> (*)(Context&, const Args&);
 
+// One entry of the command table. Each area's bodies file lists its own, sorted by name.
 struct Command {
   std::string_view name;
   Body body;
+  ModuleNeed module = ModuleNeed::none;
 };
 
 // The fixed table of commands, sorted by name.

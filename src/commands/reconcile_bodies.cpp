@@ -1,5 +1,6 @@
-#include "commands/reconcile_bodies.hpp"
-
+// Commands of bank and credit-card reconciliation.
+#include "commands/answer.hpp"
+#include "commands/bodies.hpp"
 #include "reconcile/reconcile.hpp"
 #include "reconcile/reconcile_json.hpp"
 
@@ -9,49 +10,30 @@ namespace {
 // A change and the fresh detail it leaves, under one hold of the lock.
 template <class Change>
 Result<Json> change_then_detail(Context& ctx, std::int64_t id, Change&& change) {
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
+  return answer(ctx, [&](db::Connection& conn) -> Result<reconcile::Detail> {
     BEX_TRY(change(conn));
-    BEX_ASSIGN(auto detail, reconcile::get(conn, id));
-    return reconcile::to_json(detail);
+    return reconcile::get(conn, id);
   });
 }
 
-}  // namespace
-
 Result<Json> reconcilable_accounts(Context& ctx, const Args&) {
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto accounts, reconcile::accounts(conn));
-    Json out = Json::array();
-    for (const auto& account : accounts) out.push_back(reconcile::to_json(account));
-    return out;
-  });
+  return answer(ctx, [&](db::Connection& conn) { return reconcile::accounts(conn); });
 }
 
 Result<Json> reconciliation_history(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto account_id, args.get<std::int64_t>("accountId"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto history, reconcile::history(conn, account_id));
-    Json out = Json::array();
-    for (const auto& r : history) out.push_back(reconcile::to_json(r));
-    return out;
-  });
+  return answer(ctx, [&](db::Connection& conn) { return reconcile::history(conn, account_id); });
 }
 
 Result<Json> start_reconciliation(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto account_id, args.get<std::int64_t>("accountId"));
   BEX_ASSIGN(auto statement, args.get<reconcile::StatementInput>("statement"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto id, reconcile::start(conn, account_id, statement));
-    return Json(id);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return reconcile::start(conn, account_id, statement); });
 }
 
 Result<Json> get_reconciliation(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto detail, reconcile::get(conn, id));
-    return reconcile::to_json(detail);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return reconcile::get(conn, id); });
 }
 
 Result<Json> update_reconciliation_statement(Context& ctx, const Args& args) {
@@ -88,10 +70,24 @@ Result<Json> undo_reconciliation(Context& ctx, const Args& args) {
 
 Result<Json> delete_reconciliation(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_TRY(reconcile::delete_draft(conn, id));
-    return Json(nullptr);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return reconcile::delete_draft(conn, id); });
 }
+
+const Command listed[] = {
+    {"add_reconciliation_adjustment", add_reconciliation_adjustment},
+    {"delete_reconciliation", delete_reconciliation},
+    {"finish_reconciliation", finish_reconciliation},
+    {"get_reconciliation", get_reconciliation},
+    {"reconcilable_accounts", reconcilable_accounts},
+    {"reconciliation_history", reconciliation_history},
+    {"set_reconciliation_cleared", set_reconciliation_cleared},
+    {"start_reconciliation", start_reconciliation},
+    {"undo_reconciliation", undo_reconciliation},
+    {"update_reconciliation_statement", update_reconciliation_statement},
+};
+
+}  // namespace
+
+std::span<const Command> reconcile_commands() { return listed; }
 
 }  // namespace commands

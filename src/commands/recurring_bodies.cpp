@@ -1,5 +1,6 @@
-#include "commands/recurring_bodies.hpp"
-
+// Commands of recurring journal entries.
+#include "commands/answer.hpp"
+#include "commands/bodies.hpp"
 #include "ledger/ledger_json.hpp"
 #include "recurring/recurring.hpp"
 #include "recurring/recurring_json.hpp"
@@ -7,94 +8,73 @@
 namespace commands {
 namespace {
 
-Json to_json(const std::vector<recurring::Recurring>& entries) {
-  Json out = Json::array();
-  for (const auto& entry : entries) out.push_back(recurring::to_json(entry));
-  return out;
-}
-
-}  // namespace
-
 Result<Json> list_recurring(Context& ctx, const Args&) {
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto entries, recurring::list(conn));
-    return to_json(entries);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return recurring::list(conn); });
 }
 
 Result<Json> due_recurring(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto today, args.get<std::string>("today"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto entries, recurring::due(conn, today));
-    return to_json(entries);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return recurring::due(conn, today); });
 }
 
 Result<Json> get_recurring(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto entry, recurring::get(conn, id));
-    return recurring::to_json(entry);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return recurring::get(conn, id); });
 }
 
 Result<Json> create_recurring(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto input, args.get<recurring::RecurringInput>("input"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto id, recurring::create(conn, input));
-    return Json(id);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return recurring::create(conn, input); });
 }
 
 Result<Json> update_recurring(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
   BEX_ASSIGN(auto input, args.get<recurring::RecurringInput>("input"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_TRY(recurring::update(conn, id, input));
-    return Json(nullptr);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return recurring::update(conn, id, input); });
 }
 
 Result<Json> delete_recurring(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_TRY(recurring::remove(conn, id));
-    return Json(nullptr);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return recurring::remove(conn, id); });
 }
 
 Result<Json> post_recurring(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
   BEX_ASSIGN(auto entry, args.get<ledger::NewJournalEntry>("entry"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto entry_id, recurring::post(conn, id, entry));
-    return Json(entry_id);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return recurring::post(conn, id, entry); });
 }
 
 Result<Json> post_recurring_as_is(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto ids, args.get<std::vector<std::int64_t>>("ids"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto count, recurring::post_as_is(conn, ids));
-    return Json(count);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return recurring::post_as_is(conn, ids); });
 }
 
 Result<Json> skip_recurring(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_TRY(recurring::skip(conn, id));
-    return Json(nullptr);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return recurring::skip(conn, id); });
 }
 
 Result<Json> post_and_repeat(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto entry, args.get<ledger::NewJournalEntry>("entry"));
   BEX_ASSIGN(auto input, args.get<recurring::RecurringInput>("input"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto entry_id, recurring::post_and_repeat(conn, entry, input));
-    return Json(entry_id);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return recurring::post_and_repeat(conn, entry, input); });
 }
+
+const Command listed[] = {
+    {"create_recurring", create_recurring},
+    {"delete_recurring", delete_recurring},
+    {"due_recurring", due_recurring},
+    {"get_recurring", get_recurring},
+    {"list_recurring", list_recurring},
+    {"post_and_repeat", post_and_repeat},
+    {"post_recurring", post_recurring},
+    {"post_recurring_as_is", post_recurring_as_is},
+    {"skip_recurring", skip_recurring},
+    {"update_recurring", update_recurring},
+};
+
+}  // namespace
+
+std::span<const Command> recurring_commands() { return listed; }
 
 }  // namespace commands

@@ -1,8 +1,10 @@
 // Commands of the application shell itself.
+#include "commands/answer.hpp"
 #include "commands/bodies.hpp"
 #include "modules/modules.hpp"
 
 namespace commands {
+namespace {
 
 Result<Json> close_company(Context& ctx, const Args&) {
   ctx.state.close();
@@ -11,10 +13,16 @@ Result<Json> close_company(Context& ctx, const Args&) {
 
 Result<Json> set_modules(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto keys, args.get<std::vector<std::string>>("modules"));
-  return ctx.state.with_conn([&](db::Connection& conn) -> Result<Json> {
-    BEX_ASSIGN(auto on, modules::set_enabled(conn, keys));
-    return Json(on);
-  });
+  return answer(ctx, [&](db::Connection& conn) { return modules::set_enabled(conn, keys); });
 }
+
+const Command listed[] = {
+    {"close_company", close_company},
+    {"set_modules", set_modules},
+};
+
+}  // namespace
+
+std::span<const Command> shell_commands() { return listed; }
 
 }  // namespace commands

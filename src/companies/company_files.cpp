@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "companies/slug.hpp"
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
 #include "modules/modules.hpp"
+#include "text/unicode.hpp"
 
 namespace companies {
 namespace fs = std::filesystem;

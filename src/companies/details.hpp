@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "json/read.hpp"
 #include "db/sqlite.hpp"
 #include "error.hpp"
 #include "json.hpp"
+#include "json/read.hpp"
 
 namespace companies {
 

@@ -8,11 +8,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "error.hpp"
 
 namespace db {
+
+// What a row reader reads: its answer, or the value of the Result it answers.
+template <class T> struct read_row { using type = T; static constexpr bool checked = false; };
+template <class T> struct read_row<Result<T>> { using type = T; static constexpr bool checked = true; };
 
 class Statement {
 public:
@@ -52,6 +58,40 @@ public:
   Result<bool> step();
   // Steps to the end, discarding rows.
   Status run();
+  // Steps to the end, handing each row to visit(*this); a visit that answers a failure stops there.
+  template <class Visit>
+  Status each(Visit&& visit) {
+    for (;;) {
+      auto row = step();
+      if (!row) return std::unexpected(row.error());
+      if (!*row) return {};
+      if constexpr (!std::is_void_v<std::invoke_result_t<Visit&, Statement&>>) {
+        if (auto done = visit(*this); !done) return std::unexpected(done.error());
+      } else {
+        visit(*this);
+      }
+    }
+  }
+  // Steps to the end and answers every row as read(*this) reads it; read may answer a value or
+  // a Result, whose first failure stops there.
+  template <class Read>
+  auto collect(Read&& read) {
+    using Answer = std::invoke_result_t<Read&, Statement&>;
+    using Row = typename read_row<Answer>::type;
+    std::vector<Row> rows;
+    auto done = each([&](Statement& stmt) -> Status {
+      if constexpr (read_row<Answer>::checked) {
+        auto row = read(stmt);
+        if (!row) return std::unexpected(row.error());
+        rows.push_back(std::move(*row));
+      } else {
+        rows.push_back(read(stmt));
+      }
+      return {};
+    });
+    if (!done) return Result<std::vector<Row>>(std::unexpected(done.error()));
+    return Result<std::vector<Row>>(std::move(rows));
+  }
   Status reset();
 
   bool is_null(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }

@@ -44,15 +44,11 @@ Result<std::vector<Balance>> balances(db::Connection& conn, const std::vector<st
   BEX_TRY(stmt.bind(1, from));
   BEX_TRY(stmt.bind(2, to));
   for (std::size_t i = 0; i < types.size(); ++i) BEX_TRY(stmt.bind(static_cast<int>(i + 3), types[i]));
-  std::vector<Balance> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, reports::step_row(stmt));
-    if (!row) break;
-    Balance balance{stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3), read_code(stmt.optional_text(4))};
-    BEX_ASSIGN(balance.amount_cents, money::mul(normal_sign(balance.type), stmt.int64(5)));
-    out.push_back(std::move(balance));
-  }
-  return out;
+  return reports::collect_rows(stmt, [](db::Statement& row) -> Result<Balance> {
+    Balance balance{row.int64(0), row.text(1), row.text(2), row.text(3), read_code(row.optional_text(4))};
+    BEX_ASSIGN(balance.amount_cents, money::mul(normal_sign(balance.type), row.int64(5)));
+    return balance;
+  });
 }
 
 Result<std::int64_t> inventory_balance(db::Connection& conn, std::string_view date) {

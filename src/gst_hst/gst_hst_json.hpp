@@ -1,10 +1,10 @@
 #pragma once
 // The GST/HST records as the pages send and receive them.
-#include "json/read.hpp"
 #include "gst_hst/payments.hpp"
 #include "gst_hst/periods.hpp"
 #include "gst_hst/returns.hpp"
 #include "json.hpp"
+#include "json/read.hpp"
 
 namespace gst_hst {
 

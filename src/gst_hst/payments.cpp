@@ -1,12 +1,13 @@
 #include "gst_hst/payments.hpp"
 
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
+#include "db/sources.hpp"
 #include "gst_hst/sums.hpp"
 #include "ledger/accounts.hpp"
+#include "ledger/document_void.hpp"
 #include "ledger/posting.hpp"
-#include "ledger/reversal.hpp"
 #include "money.hpp"
+#include "text/unicode.hpp"
 
 namespace gst_hst {
 namespace {
@@ -65,7 +66,7 @@ Result<std::int64_t> record_in(db::Connection& conn, const PaymentInput& input) 
     entry.lines.push_back({payable, text, 0, magnitude});
     entry.lines.push_back({input.account_id, text, magnitude, 0});
   }
-  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, "gst_hst_payment", std::nullopt));
+  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, source::gst_hst_payment, std::nullopt));
   BEX_TRY(conn.execute("INSERT INTO gst_hst_payments (date, account_id, amount_cents, return_id, reference, "
                        "journal_entry_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                        input.date, input.account_id, input.amount_cents, input.return_id, reference, entry_id));
@@ -74,17 +75,11 @@ Result<std::int64_t> record_in(db::Connection& conn, const PaymentInput& input) 
   return payment_id;
 }
 
+constexpr ledger::PostedDocument recorded_payment{"gst_hst_payments", source::gst_hst_payment_void,
+                                                  "Payment not found.", "This payment has already been voided."};
+
 Status void_in(db::Connection& conn, std::int64_t payment_id) {
-  BEX_ASSIGN(auto stmt, conn.query("SELECT voided_at IS NOT NULL, journal_entry_id FROM gst_hst_payments WHERE id = ?1",
-                                   payment_id));
-  BEX_ASSIGN(bool found, stmt.step());
-  if (!found) return invalid("Payment not found.");
-  if (stmt.boolean(0)) return invalid("This payment has already been voided.");
-  const auto entry_id = stmt.int64(1);
-  BEX_ASSIGN(auto reversal_id, ledger::insert_reversal(conn, entry_id, "gst_hst_payment_void", payment_id));
-  BEX_TRY(conn.execute("UPDATE gst_hst_payments SET voided_at = datetime('now'), reversal_entry_id = ?2 WHERE id = ?1",
-                       payment_id, reversal_id));
-  return {};
+  return ledger::void_document_in(conn, recorded_payment, payment_id);
 }
 
 }  // namespace
@@ -106,14 +101,10 @@ Result<std::vector<Payment>> payments(db::Connection& conn, std::string_view fro
     WHERE p.date BETWEEN ?1 AND ?2
     ORDER BY p.date DESC, p.id DESC)",
                                    from, to));
-  std::vector<Payment> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
-    if (!row) break;
-    out.push_back({stmt.int64(0), stmt.text(1), stmt.text(2), stmt.int64(3), stmt.optional_int64(4),
-                   stmt.optional_text(5), stmt.text(6), stmt.boolean(7)});
-  }
-  return out;
+  return stmt.collect([](db::Statement& row) {
+    return Payment{row.int64(0),          row.text(1), row.text(2),    row.int64(3), row.optional_int64(4),
+                   row.optional_text(5), row.text(6), row.boolean(7)};
+  });
 }
 
 }  // namespace gst_hst

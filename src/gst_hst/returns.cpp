@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "db/connection.hpp"
+#include "db/sources.hpp"
 #include "gst_hst/sums.hpp"
 #include "ledger/accounts.hpp"
+#include "ledger/document_void.hpp"
 #include "ledger/posting.hpp"
-#include "ledger/reversal.hpp"
 #include "money.hpp"
 
 namespace gst_hst {
@@ -16,13 +17,7 @@ constexpr std::string_view line_description = "GST/HST return";
 
 Result<std::vector<std::int64_t>> distinct_ids(db::Connection& conn, std::string_view sql) {
   BEX_ASSIGN(auto stmt, conn.query(sql));
-  std::vector<std::int64_t> ids;
-  for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
-    if (!row) break;
-    ids.push_back(stmt.int64(0));
-  }
-  return ids;
+  return stmt.collect([](db::Statement& row) { return row.int64(0); });
 }
 
 Result<std::int64_t> total(const Activity& amounts) {
@@ -117,7 +112,7 @@ Result<std::int64_t> file_in(db::Connection& conn, const FileInput& input) {
     ledger::NewJournalEntry entry{input.period_end,
                                   "GST/HST return, " + input.period_start + " to " + input.period_end,
                                   std::move(lines)};
-    BEX_ASSIGN(entry_id, ledger::insert_journal_entry(conn, entry, "gst_hst_return", std::nullopt));
+    BEX_ASSIGN(entry_id, ledger::insert_journal_entry(conn, entry, source::gst_hst_return, std::nullopt));
   }
   const auto& f = worked.figures;
   BEX_TRY(conn.execute("INSERT INTO gst_hst_returns (period_start, period_end, filed_date, sales_cents, "
@@ -131,24 +126,17 @@ Result<std::int64_t> file_in(db::Connection& conn, const FileInput& input) {
   return return_id;
 }
 
+constexpr ledger::PostedDocument filed_return{"gst_hst_returns", source::gst_hst_return_void,
+                                              "Return not found.", "This return has already been voided."};
+
 Status void_in(db::Connection& conn, std::int64_t return_id) {
-  BEX_ASSIGN(auto stmt, conn.query("SELECT voided_at IS NOT NULL, journal_entry_id FROM gst_hst_returns WHERE id = ?1",
-                                   return_id));
-  BEX_ASSIGN(bool found, stmt.step());
-  if (!found) return invalid("Return not found.");
-  if (stmt.boolean(0)) return invalid("This return has already been voided.");
-  const auto entry_id = stmt.optional_int64(1);
-  BEX_ASSIGN(auto live_payments,
-             conn.query_int64("SELECT COUNT(*) FROM gst_hst_payments WHERE return_id = ?1 AND voided_at IS NULL",
-                              return_id));
-  if (live_payments > 0) return invalid("A payment or refund is recorded for this return. Void it first.");
-  std::optional<std::int64_t> reversal_id;
-  if (entry_id) {
-    BEX_ASSIGN(reversal_id, ledger::insert_reversal(conn, *entry_id, "gst_hst_return_void", return_id));
-  }
-  BEX_TRY(conn.execute("UPDATE gst_hst_returns SET voided_at = datetime('now'), reversal_entry_id = ?2 WHERE id = ?1",
-                       return_id, reversal_id));
-  return {};
+  return ledger::void_document_in(conn, filed_return, return_id, [&]() -> Status {
+    BEX_ASSIGN(auto live_payments,
+               conn.query_int64("SELECT COUNT(*) FROM gst_hst_payments WHERE return_id = ?1 AND voided_at IS NULL",
+                                return_id));
+    if (live_payments > 0) return invalid("A payment or refund is recorded for this return. Void it first.");
+    return {};
+  });
 }
 
 }  // namespace
@@ -171,7 +159,8 @@ Result<Activity> activity(db::Connection& conn, const std::vector<std::int64_t>&
     FROM journal_lines l
     JOIN journal_entries e ON e.id = l.entry_id
     WHERE l.account_id = ?1 AND e.date BETWEEN ?2 AND ?3
-      AND e.source NOT IN ('gst_hst_return', 'gst_hst_return_void'))"));
+      AND e.source NOT IN ()" + source::sql(source::gst_hst_return) + ", " +
+                                     source::sql(source::gst_hst_return_void) + ")"));
   Activity out;
   out.reserve(accounts.size());
   for (auto account : accounts) {

@@ -43,16 +43,12 @@ bool is_income_type(std::string_view type) {
 Result<std::vector<Account>> list_accounts(db::Connection& conn) {
   BEX_ASSIGN(auto rows, conn.prepare("SELECT id, number, name, type, is_active, is_system, gifi_code, t2125_line "
                                      "FROM accounts ORDER BY number"));
-  std::vector<Account> accounts;
-  for (;;) {
-    BEX_ASSIGN(bool row, rows.step());
-    if (!row) break;
-    Account a{rows.int64(0),         rows.text(1),          rows.text(2),          rows.text(3),
-              rows.boolean(4),       rows.boolean(5),       rows.optional_text(6), rows.optional_text(7)};
+  return rows.collect([](db::Statement& row) {
+    Account a{row.int64(0),   row.text(1),    row.text(2),          row.text(3),
+              row.boolean(4), row.boolean(5), row.optional_text(6), row.optional_text(7)};
     if (is_income_type(a.type)) a.t2125_effective = t2125::effective_line(a.t2125_line, a.gifi_code);
-    accounts.push_back(std::move(a));
-  }
-  return accounts;
+    return a;
+  });
 }
 
 Result<std::optional<std::string>> check_gifi_code(const std::optional<std::string>& code, std::string_view type) {
@@ -100,11 +96,7 @@ Status set_account_active(db::Connection& conn, std::int64_t account_id, bool ac
     BEX_ASSIGN(auto lines, conn.query("SELECT debit_cents - credit_cents FROM journal_lines WHERE account_id = ?1",
                                       account_id));
     money::Sum balance;
-    for (;;) {
-      BEX_ASSIGN(bool row, lines.step());
-      if (!row) break;
-      BEX_TRY(balance.add(lines.int64(0)));
-    }
+    BEX_TRY(lines.each([&](db::Statement& row) { return balance.add(row.int64(0)); }));
     if (balance.total() != 0) {
       std::string amount = format_cents(balance.total());
       if (amount.front() == '-') amount.erase(0, 1);

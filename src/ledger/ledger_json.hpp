@@ -1,7 +1,7 @@
 #pragma once
 // The ledger's records as the command interface reads and writes them.
-#include "json/read.hpp"
 #include "json.hpp"
+#include "json/read.hpp"
 #include "ledger/accounts.hpp"
 #include "ledger/entries.hpp"
 #include "tax/tax_codes.hpp"

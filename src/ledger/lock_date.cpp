@@ -1,7 +1,7 @@
 #include "ledger/lock_date.hpp"
 
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
+#include "text/unicode.hpp"
 
 namespace ledger {
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "accountant/own_entry.hpp"
+#include "db/sources.hpp"
 #include "ledger/posting.hpp"
 #include "ledger/reversal.hpp"
 #include "ledger/unlocked.hpp"
@@ -13,12 +14,12 @@ namespace {
 
 // Voids are found through a grouped join rather than a sub-select per entry, so listing a
 // long period stays one pass over the table (source_id has no index).
-constexpr std::string_view entry_query =
+const std::string entry_query =
     "SELECT e.id, e.date, e.memo, e.source, v.void_id, "
-    "CASE WHEN e.source = 'manual_void' THEN e.source_id END "
+    "CASE WHEN e.source = " + source::sql(source::manual_void) + " THEN e.source_id END "
     "FROM journal_entries e "
     "LEFT JOIN (SELECT source_id AS voided_id, min(id) AS void_id FROM journal_entries "
-    "WHERE source = 'manual_void' GROUP BY source_id) v ON v.voided_id = e.id ";
+    "WHERE source = " + source::sql(source::manual_void) + " GROUP BY source_id) v ON v.voided_id = e.id ";
 
 constexpr std::string_view line_columns =
     "SELECT l.entry_id, l.account_id, a.number, a.name, l.description, l.debit_cents, l.credit_cents "
@@ -49,11 +50,7 @@ Result<JournalEntry> get_journal_entry(db::Connection& conn, std::int64_t entry_
   if (!found) return missing_entry();
   JournalEntry entry = entry_row(head);
   BEX_ASSIGN(auto lines, conn.query(std::string(line_columns) + "WHERE l.entry_id = ?1 ORDER BY l.id", entry_id));
-  for (;;) {
-    BEX_ASSIGN(bool row, lines.step());
-    if (!row) break;
-    entry.lines.push_back(line_row(lines));
-  }
+  BEX_ASSIGN(entry.lines, lines.collect(line_row));
   return entry;
 }
 
@@ -64,34 +61,30 @@ Result<std::vector<JournalEntry>> list_journal_entries(db::Connection& conn, std
   BEX_ASSIGN(auto heads, conn.query(std::string(entry_query) + "WHERE e.date >= ?1 AND e.date <= ?2 "
                                                                 "ORDER BY e.date, e.id",
                                     from, to));
-  for (;;) {
-    BEX_ASSIGN(bool row, heads.step());
-    if (!row) break;
-    position.emplace(heads.int64(0), entries.size());
-    entries.push_back(entry_row(heads));
-  }
+  BEX_TRY(heads.each([&](db::Statement& row) {
+    position.emplace(row.int64(0), entries.size());
+    entries.push_back(entry_row(row));
+  }));
   if (entries.empty()) return entries;
   // In the date index's own order, so the lines need no sort; each entry's lines still come by line id.
   BEX_ASSIGN(auto lines, conn.query(std::string(line_columns) +
                                         "JOIN journal_entries e ON e.id = l.entry_id "
                                         "WHERE e.date >= ?1 AND e.date <= ?2 ORDER BY e.date, e.id, l.id",
                                     from, to));
-  for (;;) {
-    BEX_ASSIGN(bool row, lines.step());
-    if (!row) break;
-    auto it = position.find(lines.int64(0));
-    if (it != position.end()) entries[it->second].lines.push_back(line_row(lines));
-  }
+  BEX_TRY(lines.each([&](db::Statement& row) {
+    auto it = position.find(row.int64(0));
+    if (it != position.end()) entries[it->second].lines.push_back(line_row(row));
+  }));
   return entries;
 }
 
 Result<JournalEntry> changeable_manual_entry(db::Connection& conn, std::int64_t entry_id, std::string_view verb) {
   BEX_ASSIGN(auto entry, get_journal_entry(conn, entry_id));
   const std::string verb_text(verb);
-  if (entry.source == "manual_void")
+  if (entry.source == source::manual_void)
     return invalid("This entry voids entry #" + std::to_string(entry.reverses.value_or(0)) + ", so it can't be " +
                    verb_text + ".");
-  if (entry.source != "manual")
+  if (entry.source != source::manual)
     return invalid("This entry was made by another part of the program, so it can't be " + verb_text +
                    " here. Change or void the record that made it instead.");
   if (entry.voided_by) return invalid("This entry has been voided.");
@@ -124,7 +117,7 @@ Status update_journal_entry(db::Connection& conn, std::int64_t entry_id, const N
 Result<std::int64_t> void_journal_entry(db::Connection& conn, std::int64_t entry_id) {
   return db::in_transaction(conn, [&](db::Connection& c) -> Result<std::int64_t> {
     BEX_TRY(changeable_manual_entry(c, entry_id, "voided"));
-    return insert_reversal(c, entry_id, "manual_void", entry_id);
+    return insert_reversal(c, entry_id, source::manual_void, entry_id);
   });
 }
 

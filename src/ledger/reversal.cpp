@@ -20,11 +20,10 @@ Result<std::int64_t> insert_reversal(db::Connection& conn, std::int64_t entry_id
   BEX_ASSIGN(auto lines, conn.query("SELECT account_id, description, debit_cents, credit_cents FROM journal_lines "
                                     "WHERE entry_id = ?1 ORDER BY id",
                                     entry_id));
-  for (;;) {
-    BEX_ASSIGN(bool row, lines.step());
-    if (!row) break;
-    reversal.lines.push_back({lines.int64(0), lines.text(1), lines.int64(3), lines.int64(2)});
-  }
+  // Each line's sides swapped.
+  BEX_ASSIGN(reversal.lines, lines.collect([](db::Statement& row) {
+    return NewJournalLine{row.int64(0), row.text(1), row.int64(3), row.int64(2)};
+  }));
   return insert_journal_entry(conn, reversal, reversal_source, source_id);
 }
 

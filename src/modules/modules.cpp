@@ -32,11 +32,7 @@ Result<const Module*> find(std::string_view key) {
 Result<std::vector<std::string>> enabled(db::Connection& conn) {
   BEX_ASSIGN(auto stmt, conn.prepare("SELECT key, enabled FROM company_modules"));
   std::map<std::string, bool> stored;
-  for (;;) {
-    BEX_ASSIGN(bool row, stmt.step());
-    if (!row) break;
-    stored[stmt.text(0)] = stmt.int64(1) != 0;
-  }
+  BEX_TRY(stmt.each([&](db::Statement& row) { stored[row.text(0)] = row.int64(1) != 0; }));
   std::vector<std::string> on;
   for (const auto& m : modules_table) {
     auto it = stored.find(std::string(m.key));

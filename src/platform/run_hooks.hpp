@@ -16,7 +16,8 @@ struct RunHooks {
   std::string page_script;
   // Registers the "bexlorTest" message handler: {"print": text} writes "TEST text" to
   // standard output, {"screenshot": path} saves the window's pixels as PNG, {"drop": {"paths",
-  // "x", "y"}} hands files over as a drop there would, {"resize": {"width", "height"}} asks the
+  // "x", "y"}} hands files over as a drop there would, {"keys": [key, ...]} types into the focused
+  // element (a character, or a GDK key name such as "Right"), {"resize": {"width", "height"}} asks the
   // window for that size, {"quit": status}.
   bool test_channel = false;
 };

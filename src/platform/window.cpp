@@ -10,6 +10,7 @@
 #include "shell/dropped_files.hpp"
 #include "shell/navigation.hpp"
 #include "shell/permissions.hpp"
+#include "shell/web_language.hpp"
 
 namespace platform {
 namespace {
@@ -83,6 +84,10 @@ WebKitWebContext* make_context(const std::optional<std::filesystem::path>& data_
   g_object_unref(data);
   // One window of local pages: no page cache or prefetching to pay for.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Not the desktop's locale: date fields read YYYY-MM-DD, as every message asks.
+  std::string language = shell::web_view_language();
+  const gchar* const languages[] = {language.c_str(), nullptr};
+  webkit_web_context_set_preferred_languages(context, languages);
   webkit_web_context_register_uri_scheme(context, std::string(shell::app_scheme).c_str(), serve_asset, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   // Secure and CORS-enabled, so module scripts, fetch and web storage work as on https.
@@ -301,6 +306,35 @@ void AppWindow::hand_over_drop() {
   }).detach();
 }
 
+namespace {
+
+// A key pressed and released as the keyboard would: through GTK, to the focused element.
+void press_key(GtkWidget* window, guint keyval) {
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  GdkDisplay* display = gdk_window_get_display(gdk);
+  GdkKeymapKey* entries = nullptr;
+  gint count = 0;
+  GdkKeymapKey key{};
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &entries, &count) && count > 0)
+    key = entries[0];
+  g_free(entries);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(gdk));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = guint16(key.keycode);
+    event->key.group = guint8(key.group);
+    event->key.state = key.level == 1 ? GDK_SHIFT_MASK : 0;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+}  // namespace
+
 void AppWindow::on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<AppWindow*>(data);
   Json message = Json::parse(js_text(result), nullptr, false);
@@ -326,6 +360,20 @@ void AppWindow::on_test_message(WebKitUserContentManager*, WebKitJavascriptResul
     for (const auto& p : drop.value("paths", Json::array())) self->drag_paths_.emplace_back(p.get<std::string>());
     self->drop_point_ = {drop.value("x", 0.0), drop.value("y", 0.0)};
     self->hand_over_drop();
+  }
+  // {"keys": ["2", "0", "Right", ...]}: one character typed, or a key by its GDK name.
+  if (message.contains("keys") && message["keys"].is_array()) {
+    gtk_widget_grab_focus(GTK_WIDGET(self->view_));
+    for (const auto& key : message["keys"]) {
+      if (!key.is_string()) continue;
+      std::string text = key.get<std::string>();
+      gunichar first = g_utf8_get_char_validated(text.c_str(), gssize(text.size()));
+      bool one_character = first != gunichar(-1) && first != gunichar(-2) && g_utf8_strlen(text.c_str(), -1) == 1;
+      guint keyval = one_character ? gdk_unicode_to_keyval(first) : gdk_keyval_from_name(text.c_str());
+      if (keyval != GDK_KEY_VoidSymbol && keyval != 0) press_key(self->window_, keyval);
+    }
+    std::printf("TEST keys sent\n");
+    std::fflush(stdout);
   }
   if (message.contains("resize") && message["resize"].is_object())
     gtk_window_resize(GTK_WINDOW(self->window_), message["resize"].value("width", 1), message["resize"].value("height", 1));

@@ -2,11 +2,12 @@
 
 #include <limits>
 
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
+#include "db/sources.hpp"
 #include "ledger/format.hpp"
 #include "ledger/posting.hpp"
 #include "money.hpp"
+#include "text/unicode.hpp"
 
 namespace reconcile {
 namespace {
@@ -44,13 +45,7 @@ ReconcilableAccount account_from_row(const db::Statement& stmt) {
 
 Result<std::vector<ReconcilableAccount>> reconcilable(db::Connection& conn, std::optional<std::int64_t> only) {
   BEX_ASSIGN(auto stmt, conn.query(reconcilable_accounts_sql, only));
-  std::vector<ReconcilableAccount> out;
-  for (;;) {
-    BEX_ASSIGN(bool more, stmt.step());
-    if (!more) break;
-    out.push_back(account_from_row(stmt));
-  }
-  return out;
+  return stmt.collect(account_from_row);
 }
 
 std::int64_t sign_of(const Reconciliation& r) { return r.account_type == "asset" ? 1 : -1; }
@@ -60,15 +55,10 @@ template <class... Params>
 Result<std::vector<Line>> lines(db::Connection& conn, std::int64_t s, std::string_view filter,
                                 const Params&... params) {
   BEX_ASSIGN(auto stmt, conn.query(std::string(line_sql) + std::string(filter) + std::string(line_order), params...));
-  std::vector<Line> out;
-  for (;;) {
-    BEX_ASSIGN(bool more, stmt.step());
-    if (!more) break;
+  return stmt.collect([&](db::Statement& row) {
     // debit - credit of non-negative amounts never overflows, nor does its negation.
-    out.push_back(Line{stmt.int64(0), stmt.int64(1), stmt.text(2), stmt.text(3), stmt.text(4), stmt.int64(5) * s,
-                       stmt.boolean(6)});
-  }
-  return out;
+    return Line{row.int64(0), row.int64(1), row.text(2), row.text(3), row.text(4), row.int64(5) * s, row.boolean(6)};
+  });
 }
 
 Result<std::int64_t> book_balance(db::Connection& conn, const Reconciliation& r) {
@@ -76,13 +66,9 @@ Result<std::int64_t> book_balance(db::Connection& conn, const Reconciliation& r)
       "SELECT l.debit_cents - l.credit_cents FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id "
       "WHERE l.account_id = ?1 AND e.date <= ?2",
       r.account_id, r.statement_date));
-  std::int64_t total = 0;
-  for (;;) {
-    BEX_ASSIGN(bool more, stmt.step());
-    if (!more) break;
-    BEX_ASSIGN(total, money::add(total, stmt.int64(0) * sign_of(r)));
-  }
-  return total;
+  money::Sum total;
+  BEX_TRY(stmt.each([&](db::Statement& row) { return total.add(row.int64(0) * sign_of(r)); }));
+  return total.total();
 }
 
 // Any draft of the account, active or not.
@@ -113,11 +99,7 @@ Result<std::vector<Reconciliation>> history(db::Connection& conn, std::int64_t a
     BEX_ASSIGN(auto stmt, conn.query("SELECT id FROM reconciliations WHERE account_id = ?1 AND status = 'finished' "
                                      "ORDER BY statement_date DESC, id DESC",
                                      account_id));
-    for (;;) {
-      BEX_ASSIGN(bool more, stmt.step());
-      if (!more) break;
-      ids.push_back(stmt.int64(0));
-    }
+    BEX_ASSIGN(ids, stmt.collect([](db::Statement& row) { return row.int64(0); }));
   }
   std::vector<Reconciliation> out;
   for (auto id : ids) {
@@ -231,7 +213,7 @@ Result<std::int64_t> add_adjustment(db::Connection& conn, std::int64_t id, const
                                 {ledger::NewJournalLine{r.account_id, memo, up, down},
                                  ledger::NewJournalLine{input.account_id, memo, down, up}}};
   return db::in_transaction(conn, [&](db::Connection& c) -> Result<std::int64_t> {
-    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, "reconciliation", r.id));
+    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, source::reconciliation, r.id));
     BEX_TRY(c.execute("UPDATE journal_lines SET reconciliation_id = ?1 WHERE entry_id = ?2 AND account_id = ?3", r.id,
                       entry_id, r.account_id));
     return entry_id;

@@ -1,7 +1,7 @@
 #pragma once
 // The command interface's shapes of reconciliations.
-#include "json/read.hpp"
 #include "json.hpp"
+#include "json/read.hpp"
 #include "reconcile/reconcile.hpp"
 
 namespace reconcile {

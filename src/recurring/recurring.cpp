@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "text/unicode.hpp"
 #include "db/connection.hpp"
+#include "db/sources.hpp"
 #include "ledger/posting.hpp"
 #include "ledger/validation.hpp"
 #include "money.hpp"
 #include "recurring/schedule.hpp"
+#include "text/unicode.hpp"
 
 namespace recurring {
 namespace {
@@ -108,19 +109,18 @@ Result<Recurring> with_lines(db::Connection& conn, Recurring entry) {
       entry.id));
   entry.lines.clear();
   entry.amount_cents = 0;
-  for (;;) {
-    BEX_ASSIGN(bool more, stmt.step());
-    if (!more) break;
+  BEX_TRY(stmt.each([&](db::Statement& row) -> Status {
     ledger::JournalLine line;
-    line.account_id = stmt.int64(0);
-    line.account_number = stmt.text(1);
-    line.account_name = stmt.text(2);
-    line.description = stmt.text(3);
-    line.debit_cents = stmt.int64(4);
-    line.credit_cents = stmt.int64(5);
+    line.account_id = row.int64(0);
+    line.account_number = row.text(1);
+    line.account_name = row.text(2);
+    line.description = row.text(3);
+    line.debit_cents = row.int64(4);
+    line.credit_cents = row.int64(5);
     BEX_ASSIGN(entry.amount_cents, money::add(entry.amount_cents, line.debit_cents));
     entry.lines.push_back(std::move(line));
-  }
+    return {};
+  }));
   return entry;
 }
 
@@ -135,11 +135,7 @@ Result<std::vector<Recurring>> list(db::Connection& conn) {
   std::vector<Recurring> entries;
   {
     BEX_ASSIGN(auto stmt, conn.prepare(std::string(select_columns) + " ORDER BY next_date, id"));
-    for (;;) {
-      BEX_ASSIGN(bool more, stmt.step());
-      if (!more) break;
-      entries.push_back(row(stmt));
-    }
+    BEX_ASSIGN(entries, stmt.collect(row));
   }
   for (auto& entry : entries) {
     BEX_ASSIGN(entry, with_lines(conn, std::move(entry)));
@@ -167,7 +163,7 @@ Result<std::int64_t> post(db::Connection& conn, std::int64_t id, const ledger::N
   BEX_ASSIGN(auto recurring, get(conn, id));
   if (recurring.finished) return invalid(ended);
   return db::in_transaction(conn, [&](db::Connection& c) -> Result<std::int64_t> {
-    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, "manual", std::nullopt));
+    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, source::manual, std::nullopt));
     BEX_TRY(advance(c, recurring));
     return entry_id;
   });
@@ -195,7 +191,7 @@ Result<std::int64_t> post_and_repeat(db::Connection& conn, const ledger::NewJour
                                      const RecurringInput& input) {
   BEX_TRY(check(conn, input));
   return db::in_transaction(conn, [&](db::Connection& c) -> Result<std::int64_t> {
-    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, "manual", std::nullopt));
+    BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, source::manual, std::nullopt));
     BEX_TRY(insert(c, input, 1));
     return entry_id;
   });

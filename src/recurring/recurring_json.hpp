@@ -1,7 +1,7 @@
 #pragma once
 // The command interface's shapes of recurring entries.
-#include "json/read.hpp"
 #include "json.hpp"
+#include "json/read.hpp"
 #include "recurring/recurring.hpp"
 
 namespace recurring {

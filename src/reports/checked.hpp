@@ -1,5 +1,5 @@
 #pragma once
-// Report queries and totals: money::Sum for a block's total, step_row for SQLite's sums.
+// Report queries: step_row and collect_rows for SQLite's sums, money::Sum for a block's total.
 #include <cstdint>
 
 #include "db/sqlite.hpp"
@@ -13,6 +13,14 @@ inline Result<bool> step_row(db::Statement& stmt) {
   auto row = stmt.step();
   if (!row && row.error().message() == "integer overflow") return fail(money::too_large());
   return row;
+}
+
+// Statement::collect with the same overflow message.
+template <class Read>
+auto collect_rows(db::Statement& stmt, Read&& read) {
+  auto rows = stmt.collect(std::forward<Read>(read));
+  if (!rows && rows.error().message() == "integer overflow") return decltype(rows)(fail(money::too_large()));
+  return rows;
 }
 
 }  // namespace reports

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "text/unicode.hpp"
 #include "files/replace_file.hpp"
+#include "text/unicode.hpp"
 
 namespace reports {
 namespace {

@@ -67,13 +67,11 @@ Result<ReportSection> section(db::Connection& conn, std::string_view type, std::
                                    type, from, to));
   ReportSection out;
   money::Sum total;
-  for (;;) {
-    BEX_ASSIGN(bool row, step_row(stmt));
-    if (!row) break;
-    BEX_ASSIGN(auto amount, money::mul(sign, stmt.int64(3)));
-    out.lines.push_back({stmt.int64(0), stmt.text(1), stmt.text(2), amount});
-    total += amount;
-  }
+  BEX_ASSIGN(out.lines, collect_rows(stmt, [&](db::Statement& row) -> Result<ReportLine> {
+    BEX_ASSIGN(auto amount, money::mul(sign, row.int64(3)));
+    return ReportLine{row.int64(0), row.text(1), row.text(2), amount};
+  }));
+  for (const auto& line : out.lines) total += line.amount_cents;
   BEX_ASSIGN(out.total_cents, total.value());
   return out;
 }
@@ -106,14 +104,10 @@ Result<std::vector<AccountTotal>> account_totals(db::Connection& conn, std::stri
     JOIN accounts a ON a.id = t.account_id
     ORDER BY a.number)",
                                    from, to, split));
-  std::vector<AccountTotal> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, step_row(stmt));
-    if (!row) break;
-    out.push_back({stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3), stmt.optional_text(4), stmt.int64(5),
-                   stmt.int64(6)});
-  }
-  return out;
+  return collect_rows(stmt, [](db::Statement& row) {
+    return AccountTotal{row.int64(0), row.text(1),          row.text(2), row.text(3),
+                        row.optional_text(4), row.int64(5), row.int64(6)};
+  });
 }
 
 std::int64_t block_sign(std::string_view type) {

@@ -18,13 +18,9 @@ Result<std::vector<AccountRow>> read_accounts(db::Connection& conn, std::optiona
   BEX_ASSIGN(auto stmt, conn.query("SELECT id, number, name, type FROM accounts "
                                    "WHERE ?1 IS NULL OR id = ?1 ORDER BY number",
                                    account_id));
-  std::vector<AccountRow> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, step_row(stmt));
-    if (!row) break;
-    out.push_back({stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3)});
-  }
-  return out;
+  return collect_rows(stmt, [](db::Statement& row) {
+    return AccountRow{row.int64(0), row.text(1), row.text(2), row.text(3)};
+  });
 }
 
 }  // namespace

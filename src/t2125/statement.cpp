@@ -4,12 +4,12 @@
 #include <map>
 #include <utility>
 
-#include "text/unicode.hpp"
 #include "gifi/balances.hpp"
 #include "reports/checked.hpp"
 #include "reports/fiscal.hpp"
 #include "t2125/lines.hpp"
 #include "t2125/type_lines.hpp"
+#include "text/unicode.hpp"
 
 namespace t2125 {
 namespace {
@@ -70,17 +70,12 @@ Result<std::vector<Balance>> balances(db::Connection& conn, std::string_view fro
     HAVING net <> 0
     ORDER BY a.number)",
                                    from, to));
-  std::vector<Balance> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, reports::step_row(stmt));
-    if (!row) break;
-    Balance balance{{stmt.int64(0), stmt.text(1), stmt.text(2), 0}, stmt.text(3),
-                    effective_line(stmt.optional_text(4), stmt.optional_text(5))};
-    BEX_ASSIGN(balance.account.amount_cents,
-               money::mul(balance.type == "revenue" ? -1 : 1, stmt.int64(6)));
-    out.push_back(std::move(balance));
-  }
-  return out;
+  return reports::collect_rows(stmt, [](db::Statement& row) -> Result<Balance> {
+    Balance balance{{row.int64(0), row.text(1), row.text(2), 0}, row.text(3),
+                    effective_line(row.optional_text(4), row.optional_text(5))};
+    BEX_ASSIGN(balance.account.amount_cents, money::mul(balance.type == "revenue" ? -1 : 1, row.int64(6)));
+    return balance;
+  });
 }
 
 Result<T2125Line> line(std::string_view code, std::vector<GifiAccount> accounts) {
@@ -108,15 +103,11 @@ Result<std::vector<GifiAccount>> equity_activity(db::Connection& conn, EquityKin
     HAVING net <> 0
     ORDER BY a.number)",
                                    from, to));
-  std::vector<GifiAccount> out;
-  for (;;) {
-    BEX_ASSIGN(bool row, reports::step_row(stmt));
-    if (!row) break;
-    GifiAccount account{stmt.int64(0), stmt.text(1), stmt.text(2), 0};
-    BEX_ASSIGN(account.amount_cents, money::mul(sign, stmt.int64(3)));
-    out.push_back(std::move(account));
-  }
-  return out;
+  return reports::collect_rows(stmt, [&](db::Statement& row) -> Result<GifiAccount> {
+    GifiAccount account{row.int64(0), row.text(1), row.text(2), 0};
+    BEX_ASSIGN(account.amount_cents, money::mul(sign, row.int64(3)));
+    return account;
+  });
 }
 
 Result<T2125Report> build(db::Connection& conn, std::string_view from, std::string_view to) {

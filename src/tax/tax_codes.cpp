@@ -26,15 +26,11 @@ Result<std::vector<TaxCode>> list_codes(db::Connection& conn, std::string_view d
   BEX_ASSIGN(auto rows, conn.query("SELECT c.id, c.code, c.name, coalesce(" + std::string(rate_on_date) +
                                        ", 0) FROM tax_codes c ORDER BY c.id",
                                    date));
-  std::vector<TaxCode> codes;
-  for (;;) {
-    BEX_ASSIGN(bool row, rows.step());
-    if (!row) break;
-    TaxCode code{rows.int64(0), rows.text(1), rows.text(2), rows.int64(3), false};
+  return rows.collect([&](db::Statement& row) {
+    TaxCode code{row.int64(0), row.text(1), row.text(2), row.int64(3), false};
     code.is_default = code.code == chosen;
-    codes.push_back(std::move(code));
-  }
-  return codes;
+    return code;
+  });
 }
 
 Result<std::pair<std::int64_t, std::optional<std::int64_t>>> rate_and_account(db::Connection& conn,

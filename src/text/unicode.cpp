@@ -63,12 +63,22 @@ std::string compact_upper(std::string_view text) {
   return out;
 }
 
-std::string lower_full(std::string_view text) {
+namespace {
+
+icu::UnicodeString to_unicode(std::string_view text) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string to_utf8(const icu::UnicodeString& text) {
   std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
+  text.toUTF8String(out);
   return out;
 }
+
+}  // namespace
+
+std::string lower_full(std::string_view text) { return to_utf8(to_unicode(text).toLower(icu::Locale::getRoot())); }
+
+std::string upper_full(std::string_view text) { return to_utf8(to_unicode(text).toUpper(icu::Locale::getRoot())); }
 
 }  // namespace text

@@ -16,5 +16,7 @@ bool contains_white_space(std::string_view text);
 std::string compact_upper(std::string_view text);
 // The whole text lowered by the full Unicode mapping (root locale).
 std::string lower_full(std::string_view text);
+// The whole text raised by the full Unicode mapping (root locale): ß becomes SS.
+std::string upper_full(std::string_view text);
 
 }  // namespace text

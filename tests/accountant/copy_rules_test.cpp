@@ -81,7 +81,7 @@ TEST(CopyIdentity, EveryOtherWriteIsRefusedAndChangesNothingWhileReportsWork) {
   CopyFixture f;
   auto& host = f.accountant;
   auto cash = account_id(host, "1000");
-  auto books = [&] { return host.state.with_conn([](db::Connection& conn) -> Result<company_tests::Rows> {
+  auto books = [&] { return host.state.with_conn([](db::Connection& conn) -> Result<testing_support::TableRows> {
     return company_tests::all_rows(conn);
   }); };
   auto rows_before = books();

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { artifacts } from './harness.js';
+import { artifacts, newContext } from './harness.js';
 
 export const companyName = 'Maple & Birch, Ltd.';
 export const fixedNow = new Date('2026-06-30T12:00:00-04:00');
@@ -53,7 +53,7 @@ export async function makeBooks(host, { structure = null, startMonth = 1 } = {})
 
 // A page at the window's size on the fixed day, with the clipboard allowed.
 export async function openPage(browser, host, route, now = fixedNow) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, timezoneId: 'America/Toronto' });
+  const context = await newContext(browser, { viewport: { width: 1280, height: 800 }, timezoneId: 'America/Toronto' });
   await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: host.url });
   const page = await context.newPage();
   page.setDefaultTimeout(8000);

@@ -26,9 +26,41 @@ function findChromium() {
   return '/usr/bin/chromium';
 }
 
+// Canadian English, as the window's web view. Debian's Chromium carries only its en-US
+// interface, whose date fields read MM/DD/YYYY; the switch lets the fields follow the page's
+// own language (en-CA), so they show and take YYYY-MM-DD as in the window.
 export async function launchBrowser() {
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  const args = ['--enable-blink-features=LangAttributeAwareFormControlUI'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({ executablePath: findChromium(), headless: true, args });
+}
+
+export const locale = 'en-CA';
+
+// Chromium settles a date field's language when the field is made, and the pages make theirs
+// in a template, away from the page's lang: made again once in the page, they follow it.
+function dateFieldsFollowThePage() {
+  const remake = (input) => {
+    if (input.dataset.remade) return;
+    input.dataset.remade = '1';
+    input.type = 'text';
+    input.type = 'date';
+  };
+  new MutationObserver((changes) => {
+    for (const change of changes)
+      for (const node of change.addedNodes) {
+        if (!(node instanceof Element)) continue;
+        if (node.matches('input[type=date]')) remake(node);
+        node.querySelectorAll('input[type=date]').forEach(remake);
+      }
+  }).observe(document, { childList: true, subtree: true });
+}
+
+// A browser context as the window's web view: Canadian English, date fields included.
+export async function newContext(browser, options) {
+  const context = await browser.newContext({ locale, ...options });
+  await context.addInitScript(dateFieldsFollowThePage);
+  return context;
 }
 
 // A test host on a free port with its own HOME and data folder.
@@ -77,7 +109,7 @@ export async function startHost() {
 
 // A fresh page (fresh local storage) at 1280 by 800, the window's size.
 export async function newPage(browser) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const context = await newContext(browser, { viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   page.setDefaultTimeout(8000);
   page.on('pageerror', (e) => console.error('page error:', e));

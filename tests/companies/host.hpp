@@ -12,6 +12,8 @@
 
 #include "commands/dispatch.hpp"
 #include "db/connection.hpp"
+#include "support/command_runner.hpp"
+#include "support/table_rows.hpp"
 #include "support/temp_dir.hpp"
 
 namespace company_tests {
@@ -34,18 +36,16 @@ struct Host {
   testing_support::TempDir temp;
   fs::path data = temp.path() / "data";
   fs::path documents = temp.path() / "Documents";
-  commands::AppState state;
-  AppPaths paths = AppPaths::fixed(data, documents);
-  commands::Context ctx{state, paths};
+  testing_support::CommandRunner runner{data, documents};
+  commands::AppState& state = runner.state;
+  commands::Context& ctx = runner.context();
+  const AppPaths& paths = ctx.paths;
 
   fs::path companies() const { return data / "companies"; }
 
   Outcome call(std::string_view name, const Json& args = Json::object()) {
-    const commands::Command* command = commands::find_command(name);
-    EXPECT_NE(command, nullptr) << name;
-    if (!command) return {false, Json("no such command")};
-    auto answer = commands::run_command(ctx, *command, args.dump());
-    return {answer.ok, Json::parse(answer.json)};
+    auto answer = runner.result(name, args);
+    return {answer.has_value(), answer ? *answer : Json(answer.error().message())};
   }
   Json ok(std::string_view name, const Json& args = Json::object()) {
     auto outcome = call(name, args);
@@ -84,27 +84,7 @@ inline void post_entry(db::Connection& conn, const std::string& date, std::int64
                            entry, *cash, cents, *sales));
 }
 
-// Every row of every table, as text, keyed by table: for comparing two files' books.
-using Rows = std::map<std::string, std::vector<std::string>>;
-inline Rows all_rows(db::Connection& conn) {
-  Rows out;
-  auto tables = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
-  EXPECT_TRUE(tables);
-  while (tables && *tables->step()) {
-    std::string table = tables->text(0);
-    auto rows = conn.prepare("SELECT * FROM \"" + table + "\" ORDER BY rowid");
-    if (!rows) rows = conn.prepare("SELECT * FROM \"" + table + "\" ORDER BY 1");
-    EXPECT_TRUE(rows) << table;
-    auto& list = out[table];
-    while (rows && *rows->step()) {
-      std::string line;
-      for (int c = 0; c < rows->column_count(); ++c)
-        line += (rows->is_null(c) ? std::string("NULL") : rows->text(c)) + "|";
-      list.push_back(line);
-    }
-  }
-  return out;
-}
+using testing_support::all_rows;
 
 inline std::vector<std::string> folder_names(const fs::path& folder) {
   std::vector<std::string> names;

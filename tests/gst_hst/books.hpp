@@ -21,7 +21,7 @@
 #include "db/connection.hpp"
 #include "ledger/entries.hpp"
 #include "ledger/posting.hpp"
-#include "support/temp_dir.hpp"
+#include "support/company_file.hpp"
 
 namespace gst_tests {
 
@@ -31,10 +31,7 @@ using ledger::NewJournalLine;
 inline NewJournalLine dr(std::int64_t account, std::int64_t cents) { return {account, "", cents, 0}; }
 inline NewJournalLine cr(std::int64_t account, std::int64_t cents) { return {account, "", 0, cents}; }
 
-template <class T>
-std::string failure(const Result<T>& result) {
-  return result ? std::string() : result.error().message();
-}
+using testing_support::failure;
 
 // One journal line as stored: account number, description, debit, credit.
 struct StoredLine {
@@ -49,22 +46,11 @@ inline std::ostream& operator<<(std::ostream& out, const StoredLine& line) {
   return out << line.number << " '" << line.description << "' Dr " << line.debit << " Cr " << line.credit;
 }
 
-struct Books {
-  testing_support::TempDir dir;
-  db::Connection conn;
+struct Books : testing_support::CompanyFile {
   std::int64_t cash = 0, chequing = 0, receivables = 0, payables = 0, collected = 0, paid = 0, payable = 0,
                sales = 0, purchases = 0;
 
   Books() {
-    // Migrations run in memory and the result is written out once: each script's sync is slow.
-    auto memory = db::open(":memory:");
-    EXPECT_TRUE(memory);
-    if (!memory) return;
-    EXPECT_TRUE(memory->execute("VACUUM INTO ?1", (dir / "books.sqlite").string()));
-    auto opened = db::open(dir / "books.sqlite");
-    EXPECT_TRUE(opened);
-    if (!opened) return;
-    conn = std::move(*opened);
     EXPECT_TRUE(conn.execute("INSERT INTO company_info (id, name, gst_hst_frequency) VALUES (1, 'HST Books', 'quarterly')"));
     cash = account("1000");
     chequing = account("1010");
@@ -75,12 +61,6 @@ struct Books {
     payable = account("2120");
     sales = account("4000");
     purchases = account("5000");
-  }
-
-  std::int64_t account(const std::string& number) {
-    auto id = conn.query_int64("SELECT id FROM accounts WHERE number = ?1", number);
-    EXPECT_TRUE(id) << number;
-    return id ? *id : 0;
   }
 
   std::int64_t post(const std::string& date, std::vector<NewJournalLine> lines, std::string_view source = "manual") {
@@ -103,12 +83,6 @@ struct Books {
 
   void lock(const std::string& date) {
     EXPECT_TRUE(conn.execute("UPDATE company_info SET locked_through = ?1 WHERE id = 1", date));
-  }
-
-  std::int64_t count(const std::string& sql) {
-    auto n = conn.query_int64(sql);
-    EXPECT_TRUE(n) << sql;
-    return n ? *n : -1;
   }
 
   std::vector<StoredLine> lines_of(std::int64_t entry_id) {

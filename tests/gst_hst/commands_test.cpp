@@ -11,16 +11,11 @@ using namespace gst_tests;
 namespace {
 
 // The books of the test, open through the real command table.
-struct Host {
-  Books books;
-  testing_support::CommandRunner runner{books.dir.path()};
-  commands::AppState& state = runner.state;
-
+struct Host : testing_support::OpenBooks<Books> {
   Host() {
     books.post_two_quarters();
-    runner.open(books.dir / "books.sqlite");
+    open();
   }
-  Json call(std::string_view name, const std::string& args = "{}") { return runner.call(name, args); }
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "db/connection.hpp"
 #include "ledger/entries.hpp"
 #include "ledger/posting.hpp"
-#include "support/temp_dir.hpp"
+#include "support/company_file.hpp"
 
 namespace ledger_tests {
 
@@ -22,49 +22,14 @@ inline NewJournalLine credit(std::int64_t account, std::int64_t cents, std::stri
   return {account, std::move(description), 0, cents};
 }
 
-// The message of a failed result, or "" when it succeeded.
-template <class T>
-std::string failure(const Result<T>& result) {
-  return result ? std::string() : result.error().message();
-}
+using testing_support::failure;
+using testing_support::make_company_file;
 
-// A fresh company file at `path`: the migrations run in memory and the result is written out
-// once, since each script's sync to disk is what makes a new file slow to build.
-inline void make_company_file(const std::filesystem::path& path) {
-  auto memory = db::open(":memory:");
-  ASSERT_TRUE(memory) << memory.error().message();
-  ASSERT_TRUE(memory->execute("VACUUM INTO ?1", path.string()));
-}
-
-struct Books {
-  testing_support::TempDir dir;
-  db::Connection conn;
-
-  Books() {
-    make_company_file(dir / "books.sqlite");
-    auto opened = db::open(dir / "books.sqlite");
-    if (!opened) {
-      ADD_FAILURE() << opened.error().message();
-      return;
-    }
-    conn = std::move(*opened);
-    EXPECT_TRUE(conn.execute("INSERT INTO company_info (id, name) VALUES (1, 'Test Books')"));
-  }
-
-  std::int64_t account(const std::string& number) {
-    auto id = conn.query_int64("SELECT id FROM accounts WHERE number = ?1", number);
-    EXPECT_TRUE(id) << number;
-    return id ? *id : 0;
-  }
+struct Books : testing_support::CompanyFile {
+  Books() { EXPECT_TRUE(conn.execute("INSERT INTO company_info (id, name) VALUES (1, 'Test Books')")); }
 
   void lock(std::optional<std::string> date) {
     EXPECT_TRUE(conn.execute("UPDATE company_info SET locked_through = ?1 WHERE id = 1", date));
-  }
-
-  std::int64_t count(const std::string& sql) {
-    auto n = conn.query_int64(sql);
-    EXPECT_TRUE(n) << sql;
-    return n ? *n : -1;
   }
 
   // Posts through the single posting path inside a transaction of its own.

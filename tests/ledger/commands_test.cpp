@@ -10,15 +10,8 @@ using namespace ledger_tests;
 namespace {
 
 // The books of the test, open through the real command table.
-struct Host {
-  Books books;
-  testing_support::CommandRunner runner{books.dir.path()};
-  commands::AppState& state = runner.state;
-
-  Host() {
-    runner.open(books.dir / "books.sqlite");
-  }
-  Json call(std::string_view name, const std::string& args = "{}") { return runner.call(name, args); }
+struct Host : testing_support::OpenBooks<Books> {
+  Host() { open(); }
 };
 
 std::string entry_json(const std::string& date, std::int64_t debit_account, std::int64_t credit_account,

@@ -5,28 +5,15 @@
 #include "db/connection.hpp"
 #include "ledger/manual_entries.hpp"
 #include "reconcile/reconcile.hpp"
-#include "support/temp_dir.hpp"
+#include "support/company_file.hpp"
 
 namespace reconcile_test {
 
 template <class T>
-std::string message(const Result<T>& r) { return r ? "" : r.error().message(); }
+std::string message(const Result<T>& r) { return testing_support::failure(r); }
 
-struct Books {
-  testing_support::TempDir dir;
-  db::Connection conn;
-
-  Books() {
-    auto opened = db::open(dir / "company.sqlite");
-    if (!opened) ADD_FAILURE() << opened.error().message();
-    else conn = std::move(*opened);
-  }
-
-  std::int64_t account(const std::string& number) {
-    auto id = conn.query_int64("SELECT id FROM accounts WHERE number = ?1", number);
-    EXPECT_TRUE(id) << number;
-    return id ? *id : 0;
-  }
+struct Books : testing_support::CompanyFile {
+  Books() : CompanyFile("company.sqlite") {}
 
   // Posts debit `to` / credit `from` and answers the id of the line on `line_of`.
   std::int64_t post(const std::string& date, std::int64_t cents, const std::string& to, const std::string& from,
@@ -72,11 +59,6 @@ struct Books {
     ASSERT_TRUE(done) << done.error().message();
   }
 
-  std::int64_t count(const std::string& sql) {
-    auto n = conn.query_int64(sql);
-    EXPECT_TRUE(n) << sql;
-    return n ? *n : -1;
-  }
 };
 
 inline std::vector<std::int64_t> line_ids(const std::vector<reconcile::Line>& lines) {

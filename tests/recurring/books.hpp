@@ -4,25 +4,12 @@
 
 #include "db/connection.hpp"
 #include "ledger/entries.hpp"
-#include "support/temp_dir.hpp"
+#include "support/company_file.hpp"
 
 namespace recurring_test {
 
-struct Books {
-  testing_support::TempDir dir;
-  db::Connection conn;
-
-  Books() {
-    auto opened = db::open(dir / "company.sqlite");
-    if (!opened) ADD_FAILURE() << opened.error().message();
-    else conn = std::move(*opened);
-  }
-
-  std::int64_t account(const std::string& number) {
-    auto id = conn.query_int64("SELECT id FROM accounts WHERE number = ?1", number);
-    EXPECT_TRUE(id) << number;
-    return id ? *id : 0;
-  }
+struct Books : testing_support::CompanyFile {
+  Books() : CompanyFile("company.sqlite") {}
 
   void lock_through(const std::string& date) {
     auto done = conn.execute(
@@ -34,12 +21,6 @@ struct Books {
 
   void deactivate(const std::string& number) {
     ASSERT_TRUE(conn.execute("UPDATE accounts SET is_active = 0 WHERE number = ?1", number));
-  }
-
-  std::int64_t count(const std::string& sql) {
-    auto n = conn.query_int64(sql);
-    EXPECT_TRUE(n) << sql;
-    return n ? *n : -1;
   }
 
   // Rent: debit 6100 Rent, credit 1010 Chequing Account.

@@ -13,6 +13,7 @@
 #include "ledger/accounts.hpp"
 #include "ledger/posting.hpp"
 #include "ledger/reversal.hpp"
+#include "support/command_runner.hpp"
 #include "support/temp_dir.hpp"
 
 namespace reports_tests {
@@ -25,9 +26,8 @@ inline NewJournalLine cr(std::int64_t account, std::int64_t cents) { return {acc
 // A company file open in an AppState, with the command table at hand.
 struct Company {
   testing_support::TempDir dir;
-  commands::AppState state;
-  AppPaths paths = AppPaths::fixed(dir.path().string(), std::nullopt);
-  commands::Context context{state, paths};
+  testing_support::CommandRunner runner{dir.path()};
+  commands::AppState& state = runner.state;
 
   explicit Company(int fiscal_year_start_month = 1) {
     auto opened = db::open(dir / "books.sqlite");
@@ -37,10 +37,7 @@ struct Company {
     }
     EXPECT_TRUE(opened->execute("INSERT INTO company_info (id, name, fiscal_year_start_month) VALUES (1, 'Fixture', ?1)",
                                 fiscal_year_start_month));
-    state.with_slot([&](std::optional<commands::OpenCompany>& slot) {
-      slot = commands::OpenCompany{"books.sqlite", std::move(*opened)};
-      return 0;
-    });
+    runner.adopt("books.sqlite", std::move(*opened));
   }
 
   template <class F>
@@ -84,16 +81,13 @@ struct Company {
 
   // Calls a command as the pages do; answers its JSON result, or its message text on failure.
   Json call(const std::string& name, const Json& args) {
-    const commands::Command* command = commands::find_command(name);
-    if (!command) return Json("no command " + name);
-    auto answer = commands::run_command(context, *command, args.dump());
-    return Json::parse(answer.json);
+    auto answer = runner.result(name, args);
+    return answer ? *answer : Json(answer.error().message());
   }
   // The message of a failing call, or "" when it succeeded.
   std::string failure(const std::string& name, const Json& args) {
-    const commands::Command* command = commands::find_command(name);
-    auto answer = commands::run_command(context, *command, args.dump());
-    return answer.ok ? std::string() : Json::parse(answer.json).get<std::string>();
+    auto answer = runner.result(name, args);
+    return answer ? std::string() : answer.error().message();
   }
 };
 

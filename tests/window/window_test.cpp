@@ -45,7 +45,7 @@ TEST(Window, OpensThePagesRenderedUnderXvfbWithoutGpuOrSessionBus) {
     quit(0);
   )JS", {}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
-  EXPECT_TRUE(run.printed_line("at bexlor://app/index.html")) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("at bexlor://app/")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("size 1280x800")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("screenshot saved 1280x800")) << diagnostics(run);
   EXPECT_GT(best_share(home.path(), "window-"), 0.005) << "the window looks blank";
@@ -299,8 +299,8 @@ TEST(Window, StaysOnItsOwnPagesAndLoadsNothingRemote) {
     quit(0);
   )JS", {}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
-  for (const char* line : {"after file at bexlor://app/index.html", "after data at bexlor://app/index.html",
-                           "after http at bexlor://app/index.html", "remote fetch refused"})
+  for (const char* line : {"after file at bexlor://app/", "after data at bexlor://app/",
+                           "after http at bexlor://app/", "remote fetch refused"})
     EXPECT_TRUE(run.printed_line(line)) << line << "\n" << diagnostics(run);
   EXPECT_EQ(server.manifest_requests(), 0);
 }

@@ -22,16 +22,21 @@ export function formatMoney(cents) {
   return value < 0 ? `(${text})` : text;
 }
 
-const moneyPattern = /^(-?)([0-9]*)(?:\.([0-9]{0,2}))?$/;
+// After the "$" signs are dropped: an optional minus, the whole part either plain or with one
+// comma or blank between groups of three digits (the first group without a leading zero),
+// then an optional point with up to two decimals. A comma or blank anywhere else is refused
+// rather than dropped: "3 200,00" has a decimal comma and isn't 320,000 dollars.
+const moneyPattern = /^(-?)\s*([1-9][0-9]{0,2}(?:[,\s][0-9]{3})+|[0-9]*)(?:\.([0-9]{0,2}))?$/u;
 
 // The cents a typed amount stands for, or null when the text isn't an amount.
-// "$", "," and blanks are ignored; an empty text is 0.
+// "$" signs, blanks at either end and group separators are ignored; an empty text is 0.
 export function parseMoney(text) {
-  const compact = String(text ?? '').replace(/[$,\s]/gu, '');
+  const compact = String(text ?? '').replace(/\$/gu, '').trim();
   if (compact === '') return 0;
   const match = moneyPattern.exec(compact);
   if (!match) return null;
-  const [, minus, whole, fraction = ''] = match;
+  const [, minus, grouped, fraction = ''] = match;
+  const whole = grouped.replace(/[,\s]/gu, '');
   if (whole === '' && fraction === '') return null;
   const cents = BigInt(whole || '0') * 100n + BigInt(fraction.padEnd(2, '0') || '0');
   if (cents > BigInt(Number.MAX_SAFE_INTEGER)) return null;

@@ -1,0 +1,36 @@
+#pragma once
+// What the benchmarks share: ending the run on a failed setup step, and the memory counters.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "error.hpp"
+
+namespace bench_support {
+
+[[noreturn]] inline void die(const Error& error) {
+  std::fprintf(stderr, "bench setup failed: %s\n", error.message().c_str());
+  std::exit(1);
+}
+
+template <class T>
+T must(Result<T> result) {
+  if (!result) die(result.error());
+  return std::move(*result);
+}
+inline void must(Status status) {
+  if (!status) die(status.error());
+}
+
+// The process's peak resident size so far and SQLite's heap now.
+inline void record_memory(benchmark::State& state) {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["sqlite_heap_MiB"] = static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
+}
+
+}  // namespace bench_support

@@ -1,0 +1,133 @@
+#include "payables/allocations.hpp"
+
+#include "payables/rows.hpp"
+
+namespace payables::allocations {
+namespace {
+
+// One branch per kind; each sums the effective applications on or before ?1 for its own column.
+constexpr std::string_view open_items_sql = R"(
+WITH alloc AS (SELECT * FROM effective_ap_allocations WHERE date <= ?1),
+items AS (
+  SELECT 'bill' AS kind, b.id, b.vendor_id, b.bill_number AS number, b.bill_date AS date, b.due_date,
+         b.total_cents - COALESCE((SELECT SUM(a.amount_cents) FROM alloc a WHERE a.bill_id = b.id), 0) AS open_cents
+  FROM effective_bills b
+  WHERE b.is_credit = 0 AND b.bill_date <= ?1 AND (?2 IS NULL OR b.vendor_id = ?2)
+  UNION ALL
+  SELECT 'credit', b.id, b.vendor_id, b.bill_number, b.bill_date, b.bill_date,
+         -(b.total_cents - COALESCE((SELECT SUM(a.amount_cents) FROM alloc a WHERE a.credit_id = b.id), 0))
+  FROM effective_bills b
+  WHERE b.is_credit = 1 AND b.bill_date <= ?1 AND (?2 IS NULL OR b.vendor_id = ?2)
+  UNION ALL
+  SELECT 'payment', p.id, p.vendor_id, COALESCE('Cheque ' || p.cheque_number, NULLIF(p.reference, '')), p.date, p.date,
+         -(p.amount_cents - COALESCE((SELECT SUM(a.amount_cents) FROM alloc a WHERE a.payment_id = p.id), 0))
+  FROM bill_payments p
+  WHERE p.voided_at IS NULL AND p.is_refund = 0 AND p.date <= ?1 AND (?2 IS NULL OR p.vendor_id = ?2)
+  UNION ALL
+  SELECT 'refund', p.id, p.vendor_id, NULLIF(p.reference, ''), p.date, p.date,
+         p.amount_cents - COALESCE((SELECT SUM(a.amount_cents) FROM alloc a WHERE a.refund_id = p.id), 0)
+  FROM bill_payments p
+  WHERE p.voided_at IS NULL AND p.is_refund = 1 AND p.date <= ?1 AND (?2 IS NULL OR p.vendor_id = ?2)
+)
+SELECT i.kind, i.id, i.vendor_id, v.name, i.number, i.date, i.due_date, i.open_cents
+FROM items i JOIN vendors v ON v.id = i.vendor_id
+WHERE i.open_cents <> 0
+ORDER BY v.name COLLATE NOCASE, i.vendor_id, i.due_date, i.date, i.id)";
+
+Result<OpenItem> open_item_from_row(const db::Statement& row) {
+  OpenItem item;
+  BEX_ASSIGN(item.kind, rows::text(row, 0));
+  BEX_ASSIGN(item.id, rows::int64(row, 1));
+  BEX_ASSIGN(item.vendor_id, rows::int64(row, 2));
+  BEX_ASSIGN(item.vendor_name, rows::text(row, 3));
+  BEX_ASSIGN(item.number, rows::optional_text(row, 4));
+  BEX_ASSIGN(item.date, rows::text(row, 5));
+  BEX_ASSIGN(item.due_date, rows::text(row, 6));
+  BEX_ASSIGN(item.open_cents, rows::int64(row, 7));
+  return item;
+}
+
+// How a document of the other side is named on an application.
+Result<std::string> label(db::Connection& conn, std::string_view kind, std::int64_t id) {
+  if (kind == "payment" || kind == "refund") {
+    struct Payment {
+      std::string date;
+      std::optional<std::int64_t> cheque;
+      std::string reference;
+    };
+    BEX_ASSIGN(auto found, rows::lookup(
+                               conn, "SELECT date, cheque_number, reference FROM bill_payments WHERE id = ?1",
+                               [](const db::Statement& row) -> Result<Payment> {
+                                 Payment p;
+                                 BEX_ASSIGN(p.date, rows::text(row, 0));
+                                 BEX_ASSIGN(p.cheque, rows::optional_int64(row, 1));
+                                 BEX_ASSIGN(p.reference, rows::text(row, 2));
+                                 return p;
+                               },
+                               id));
+    if (!found) return fail(db::Connection::no_rows());
+    std::string word = kind == "payment" ? "Payment " : "Refund ";
+    if (found->cheque) return word + found->date + " · cheque " + std::to_string(*found->cheque);
+    if (!found->reference.empty()) return word + found->date + " · " + found->reference;
+    return word + found->date;
+  }
+  struct BillName {
+    std::optional<std::string> number;
+    std::string date;
+  };
+  BEX_ASSIGN(auto found, rows::lookup(
+                             conn, "SELECT bill_number, bill_date FROM bills WHERE id = ?1",
+                             [](const db::Statement& row) -> Result<BillName> {
+                               BillName b;
+                               BEX_ASSIGN(b.number, rows::optional_text(row, 0));
+                               BEX_ASSIGN(b.date, rows::text(row, 1));
+                               return b;
+                             },
+                             id));
+  if (!found) return fail(db::Connection::no_rows());
+  std::string word = kind == "bill" ? "Bill" : "Credit note";
+  if (found->number) return word + " #" + *found->number;
+  return word + " dated " + found->date;
+}
+
+}  // namespace
+
+Result<std::vector<OpenItem>> open_items(db::Connection& conn, std::string_view as_of,
+                                         std::optional<std::int64_t> vendor_id) {
+  BEX_ASSIGN(auto stmt, rows::bound(conn, open_items_sql, as_of, vendor_id));
+  return rows::read_all<OpenItem>(stmt, open_item_from_row);
+}
+
+Result<std::vector<Application>> for_document(db::Connection& conn, std::string_view kind, std::int64_t id) {
+  std::string column, other;
+  if (kind == "payment" || kind == "credit") {
+    column = kind == "payment" ? "payment_id" : "credit_id";
+    other = "CASE WHEN a.bill_id IS NOT NULL THEN 'bill' ELSE 'refund' END, COALESCE(a.bill_id, a.refund_id)";
+  } else if (kind == "bill" || kind == "refund") {
+    column = kind == "bill" ? "bill_id" : "refund_id";
+    other = "CASE WHEN a.payment_id IS NOT NULL THEN 'payment' ELSE 'credit' END, COALESCE(a.payment_id, a.credit_id)";
+  } else {
+    return invalid("Unknown document type.");
+  }
+  BEX_ASSIGN(auto stmt, rows::bound(conn,
+                                    "SELECT a.id, a.date, a.amount_cents, e.id IS NOT NULL, " + other +
+                                        " FROM ap_allocations a LEFT JOIN effective_ap_allocations e ON e.id = a.id"
+                                        " WHERE a." + column + " = ?1 ORDER BY a.date, a.id",
+                                    id));
+  BEX_ASSIGN(auto applications, rows::read_all<Application>(stmt, [](const db::Statement& row) -> Result<Application> {
+    Application a;
+    BEX_ASSIGN(a.id, rows::int64(row, 0));
+    BEX_ASSIGN(a.date, rows::text(row, 1));
+    BEX_ASSIGN(a.amount_cents, rows::int64(row, 2));
+    BEX_ASSIGN(a.effective, rows::boolean(row, 3));
+    BEX_ASSIGN(a.kind, rows::text(row, 4));
+    BEX_ASSIGN(a.doc_id, rows::int64(row, 5));
+    return a;
+  }));
+  for (auto& a : applications) {
+    BEX_ASSIGN(a.label, label(conn, a.kind, a.doc_id));
+  }
+  return applications;
+}
+
+}  // namespace payables::allocations

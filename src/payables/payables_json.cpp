@@ -1,0 +1,176 @@
+#include "payables/payables_json.hpp"
+
+namespace {
+
+template <class T>
+Json optional_json(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+}  // namespace
+
+namespace payables::vendors {
+
+json_read::Read<void> read_record(const Json& value, Vendor& out) {
+  return json_read::Fields(value, "struct Vendor")
+      .get("id", out.id)
+      .get("name", out.name)
+      .get("contactName", out.contact_name)
+      .get("email", out.email)
+      .get("phone", out.phone)
+      .get("addressLine1", out.address_line1)
+      .get("addressLine2", out.address_line2)
+      .get("city", out.city)
+      .get("province", out.province)
+      .get("postalCode", out.postal_code)
+      .get("accountNumber", out.account_number)
+      .get("taxNumber", out.tax_number)
+      .get("defaultAccountId", out.default_account_id)
+      .get("defaultTaxCodeId", out.default_tax_code_id)
+      .get("termsDays", out.terms_days)
+      .get("notes", out.notes)
+      .get("isActive", out.is_active)
+      .done();
+}
+
+Json to_json(const Vendor& v) {
+  return {{"id", optional_json(v.id)},
+          {"name", v.name},
+          {"contactName", optional_json(v.contact_name)},
+          {"email", optional_json(v.email)},
+          {"phone", optional_json(v.phone)},
+          {"addressLine1", optional_json(v.address_line1)},
+          {"addressLine2", optional_json(v.address_line2)},
+          {"city", optional_json(v.city)},
+          {"province", optional_json(v.province)},
+          {"postalCode", optional_json(v.postal_code)},
+          {"accountNumber", optional_json(v.account_number)},
+          {"taxNumber", optional_json(v.tax_number)},
+          {"defaultAccountId", optional_json(v.default_account_id)},
+          {"defaultTaxCodeId", optional_json(v.default_tax_code_id)},
+          {"termsDays", v.terms_days},
+          {"notes", optional_json(v.notes)},
+          {"isActive", v.is_active}};
+}
+
+Json to_json(const VendorSummary& s) {
+  return {{"id", s.id},
+          {"name", s.name},
+          {"contactName", optional_json(s.contact_name)},
+          {"phone", optional_json(s.phone)},
+          {"email", optional_json(s.email)},
+          {"isActive", s.is_active},
+          {"balanceCents", s.balance_cents},
+          {"overdueCents", s.overdue_cents}};
+}
+
+}  // namespace payables::vendors
+
+namespace payables::bills {
+
+json_read::Read<void> read_record(const Json& value, BillLineInput& out) {
+  return json_read::Fields(value, "struct BillLineInput")
+      .get("accountId", out.account_id)
+      .get_or_default("description", out.description)
+      .get("amountCents", out.amount_cents)
+      .get("taxCodeId", out.tax_code_id)
+      .get("taxCents", out.tax_cents)
+      .get("itemId", out.item_id)
+      .get("quantity", out.quantity)
+      .get("unitPriceCents", out.unit_price_cents)
+      .done();
+}
+
+json_read::Read<void> read_record(const Json& value, BillInput& out) {
+  return json_read::Fields(value, "struct BillInput")
+      .get("id", out.id)
+      .get("vendorId", out.vendor_id)
+      .get_or_default("isCredit", out.is_credit)
+      .get("billNumber", out.bill_number)
+      .get("billDate", out.bill_date)
+      .get("dueDate", out.due_date)
+      .get_or_default("memo", out.memo)
+      .get("lines", out.lines)
+      .done();
+}
+
+Json to_json(const Bill& b) {
+  return {{"id", b.id},
+          {"vendorId", b.vendor_id},
+          {"vendorName", b.vendor_name},
+          {"isCredit", b.is_credit},
+          {"isOpening", b.is_opening},
+          {"billNumber", optional_json(b.bill_number)},
+          {"billDate", b.bill_date},
+          {"dueDate", b.due_date},
+          {"memo", b.memo},
+          {"status", b.status},
+          {"subtotalCents", b.subtotal_cents},
+          {"taxCents", b.tax_cents},
+          {"totalCents", b.total_cents},
+          {"appliedCents", b.applied_cents},
+          {"balanceCents", b.balance_cents},
+          {"journalEntryId", optional_json(b.journal_entry_id)}};
+}
+
+Json to_json(const BillLine& l) {
+  return {{"accountId", optional_json(l.account_id)},
+          {"accountNumber", optional_json(l.account_number)},
+          {"accountName", optional_json(l.account_name)},
+          {"description", l.description},
+          {"amountCents", l.amount_cents},
+          {"taxCodeId", optional_json(l.tax_code_id)},
+          {"taxCode", optional_json(l.tax_code)},
+          {"taxCents", l.tax_cents},
+          {"itemId", optional_json(l.item_id)},
+          {"itemName", optional_json(l.item_name)},
+          {"quantity", optional_json(l.quantity)},
+          {"unitPriceCents", optional_json(l.unit_price_cents)}};
+}
+
+Json to_json(const BillDetail& d) {
+  return {{"bill", to_json(d.bill)}, {"lines", payables::json_list(d.lines)}, {"applications", payables::json_list(d.applications)}};
+}
+
+}  // namespace payables::bills
+
+namespace payables::allocations {
+
+Json to_json(const OpenItem& i) {
+  return {{"kind", i.kind},         {"id", i.id},         {"vendorId", i.vendor_id},
+          {"vendorName", i.vendor_name}, {"number", optional_json(i.number)}, {"date", i.date},
+          {"dueDate", i.due_date},  {"openCents", i.open_cents}};
+}
+
+Json to_json(const Application& a) {
+  return {{"id", a.id},       {"date", a.date},         {"kind", a.kind},          {"docId", a.doc_id},
+          {"label", a.label}, {"amountCents", a.amount_cents}, {"effective", a.effective}};
+}
+
+}  // namespace payables::allocations
+
+namespace payables::attachments {
+
+json_read::Read<void> read_record(const Json& value, Attachment& out) {
+  if (value.is_array()) {
+    if (value.size() != 3) return json_read::invalid_value(value, "a sequence of 3 strings (struct Attachment)");
+    std::string* fields[] = {&out.file_name, &out.media_type, &out.data_base64};
+    for (std::size_t i = 0; i < 3; ++i) {
+      auto text = json_read::read<std::string>(value[i]);
+      if (!text) return std::unexpected(text.error());
+      *fields[i] = std::move(*text);
+    }
+    return {};
+  }
+  return json_read::Fields(value, "struct Attachment")
+      .get("fileName", out.file_name)
+      .get("mediaType", out.media_type)
+      .get("dataBase64", out.data_base64)
+      .done();
+}
+
+Json to_json(const Attachment& a) {
+  return {{"fileName", a.file_name}, {"mediaType", a.media_type}, {"dataBase64", a.data_base64}};
+}
+
+}  // namespace payables::attachments
