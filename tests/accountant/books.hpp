@@ -36,8 +36,9 @@ inline std::int64_t post(Host& host, const std::string& date, std::int64_t cents
 }
 
 // Creates and opens a company with a few entries; answers its file name.
-inline std::string client_books(Host& host, const std::string& name, int entries = 2) {
-  auto file = host.create(name);
+inline std::string client_books(Host& host, const std::string& name, int entries = 2,
+                                const std::vector<std::string>& modules = {}) {
+  auto file = host.create(name, modules);
   host.ok("open_company", {{"file", file}});
   for (int i = 0; i < entries; ++i) post(host, "2026-01-1" + std::to_string(i), 1000 * (i + 1));
   return file;

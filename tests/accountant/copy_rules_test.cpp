@@ -19,7 +19,7 @@ struct CopyFixture {
   std::string file;
 
   CopyFixture() {
-    client_books(client, "Maple & Co. Ltd");
+    client_books(client, "Maple & Co. Ltd", 2, {"purchases"});
     client.ok("make_accountant_package", {{"path", (client.temp / "books.zip").string()}});
     accountant.ok("set_accountant_profile", {{"profile", {{"name", "Ada"}}}});
     file = accountant.ok("open_accountant_package", {{"path", (client.temp / "books.zip").string()}})["file"];
@@ -98,6 +98,7 @@ TEST(CopyIdentity, EveryOtherWriteIsRefusedAndChangesNothingWhileReportsWork) {
       {"create_recurring", {{"input", {{"memo", "Rent"}, {"frequency", "monthly"}, {"startDate", "2026-02-01"}, {"endDate", nullptr},
                                        {"lines", entry(host, "2026-02-01", 100)["lines"]}}}}},
       {"back_up_company", Json::object()},
+      {"save_vendor", {{"vendor", {{"name", "Acme"}, {"termsDays", 30}, {"isActive", true}}}}},
   };
   for (const auto& [name, args] : refused) EXPECT_EQ(host.error(name, args), copy_message) << name;
   auto rows_after = books();
@@ -112,7 +113,9 @@ TEST(CopyIdentity, EveryOtherWriteIsRefusedAndChangesNothingWhileReportsWork) {
            {"gifi_report", {{"from", "2026-01-01"}, {"to", "2026-12-31"}}},
            {"t2125_report", {{"from", "2026-01-01"}, {"to", "2026-12-31"}}},
            {"list_journal_entries", {{"from", "2026-01-01"}, {"to", "2026-12-31"}}},
-           {"list_accounts", Json::object()}})
+           {"list_accounts", Json::object()},
+           {"list_vendors", {{"today", "2026-12-31"}}},
+           {"list_bills", Json::object()}})
     host.ok(name, args);
   EXPECT_EQ(host.ok("trial_balance", {{"asOf", "2026-12-31"}})["totalDebitCents"], 3000);
   EXPECT_TRUE(f.exec("PRAGMA foreign_keys"));
