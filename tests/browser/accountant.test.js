@@ -56,9 +56,8 @@ test("an accountant opens a client's books, replacing an earlier copy with unsen
     await page.getByLabel(/Firm/).fill('Ledger & Co');
     await screenshot(page, 'accountant-profile.png');
     await page.getByRole('button', { name: 'Continue' }).click();
-    assert.deepEqual(await ok(host, 'accountant_profile'), { name: 'Pat Accountant', firm: 'Ledger & Co' });
-
     await page.getByRole('heading', { name: "Open Maple & Co. Ltd's books?" }).waitFor();
+    assert.deepEqual(await ok(host, 'accountant_profile'), { name: 'Pat Accountant', firm: 'Ledger & Co' });
     await page.getByText(/The latest entry is dated March 2, 2026\./).waitFor();
     const note = (await page.locator('.note.amber').textContent()).replace(/\s+/g, ' ');
     assert.match(note, /This replaces your earlier copy of Maple & Co\. Ltd's books\./);
