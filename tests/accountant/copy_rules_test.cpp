@@ -19,7 +19,7 @@ struct CopyFixture {
   std::string file;
 
   CopyFixture() {
-    client_books(client, "Maple & Co. Ltd", 2, {"purchases"});
+    client_books(client, "Maple & Co. Ltd", 2, {"purchases", "sales"});
     client.ok("make_accountant_package", {{"path", (client.temp / "books.zip").string()}});
     accountant.ok("set_accountant_profile", {{"profile", {{"name", "Ada"}}}});
     file = accountant.ok("open_accountant_package", {{"path", (client.temp / "books.zip").string()}})["file"];
@@ -99,6 +99,7 @@ TEST(CopyIdentity, EveryOtherWriteIsRefusedAndChangesNothingWhileReportsWork) {
                                        {"lines", entry(host, "2026-02-01", 100)["lines"]}}}}},
       {"back_up_company", Json::object()},
       {"save_vendor", {{"vendor", {{"name", "Acme"}, {"termsDays", 30}, {"isActive", true}}}}},
+      {"save_customer", {{"customer", {{"name", "Acme"}, {"termsDays", 30}, {"isActive", true}}}}},
   };
   for (const auto& [name, args] : refused) EXPECT_EQ(host.error(name, args), copy_message) << name;
   auto rows_after = books();
