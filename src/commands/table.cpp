@@ -15,20 +15,12 @@ Result<Json> unavailable(Context&, const Args& args) {
   return invalid(args.command() + " isn't available yet.");
 }
 
-// Customer payments, statements, aging, opening receivables and Stripe.
+// The Stripe commands.
 const Command unbuilt_sales_commands[] = {
     {"clear_stripe_key", unavailable},
-    {"create_customer_payment", unavailable},
-    {"create_customer_refund", unavailable},
-    {"create_opening_receivables", unavailable},
     {"create_payment_link", unavailable},
-    {"customer_statement", unavailable},
-    {"get_customer_payment", unavailable},
-    {"list_customer_payments", unavailable},
-    {"receivables_aging", unavailable},
     {"set_stripe_key", unavailable},
     {"sync_stripe_payments", unavailable},
-    {"void_customer_payment", unavailable},
 };
 
 // Payables commands still to come; the built ones are listed beside their bodies.
@@ -128,7 +120,7 @@ constexpr std::size_t command_count = 164;
 std::vector<Command> checked_table() {
   std::vector<Command> all;
   for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
-                     recurring_commands(), report_commands(), gst_hst_commands(),
+                     recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
                      sales_commands(), std::span<const Command>(unbuilt_sales_commands), payables_commands(),
                      std::span<const Command>(unbuilt_payables_commands),
                      std::span<const Command>(inventory_commands), payroll_commands(),
