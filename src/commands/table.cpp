@@ -87,17 +87,13 @@ const Command import_commands[] = {
     {"wave_preview", unavailable},
 };
 
-const Command accountant_commands[] = {
+// Accountant commands still to come; the built ones are listed beside their bodies.
+const Command unbuilt_accountant_commands[] = {
     {"accountant_changes", unavailable},
     {"accountant_import_history", unavailable},
-    {"accountant_profile", unavailable},
     {"apply_accountant_changes", unavailable},
     {"export_accountant_changes", unavailable},
-    {"inspect_accountant_package", unavailable},
-    {"make_accountant_package", unavailable},
-    {"open_accountant_package", unavailable},
     {"preview_accountant_changes", unavailable},
-    {"set_accountant_profile", unavailable},
 };
 
 const Command demo_commands[] = {
@@ -118,7 +114,8 @@ std::vector<Command> checked_table() {
                      inventory_commands(), payroll_commands(),
                      std::span<const Command>(unbuilt_payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
-                     std::span<const Command>(import_commands), std::span<const Command>(accountant_commands),
+                     std::span<const Command>(import_commands), accountant_commands(),
+                     std::span<const Command>(unbuilt_accountant_commands),
                      std::span<const Command>(demo_commands)}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),
                                            [](const Command& a, const Command& b) { return a.name >= b.name; });
