@@ -43,22 +43,6 @@ const Command sales_commands[] = {
     {"void_invoice", unavailable},
 };
 
-// Payables commands still to come; the built ones are listed beside their bodies.
-const Command unbuilt_payables_commands[] = {
-    {"apply_vendor_credit", unavailable},
-    {"create_bill_payment", unavailable},
-    {"create_opening_payables", unavailable},
-    {"get_bill_payment", unavailable},
-    {"list_bill_payments", unavailable},
-    {"next_cheque_number", unavailable},
-    {"owner_account", unavailable},
-    {"payables_aging", unavailable},
-    {"reimburse_owner", unavailable},
-    {"remove_ap_allocation", unavailable},
-    {"vendor_open_items", unavailable},
-    {"void_bill_payment", unavailable},
-};
-
 const Command inventory_commands[] = {
     {"delete_inventory_count", unavailable},
     {"get_inventory_count", unavailable},
@@ -146,7 +130,6 @@ std::vector<Command> checked_table() {
   for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
                      recurring_commands(), report_commands(), gst_hst_commands(),
                      std::span<const Command>(sales_commands), payables_commands(),
-                     std::span<const Command>(unbuilt_payables_commands),
                      std::span<const Command>(inventory_commands), payroll_commands(),
                      std::span<const Command>(unbuilt_payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
