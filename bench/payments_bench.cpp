@@ -79,15 +79,19 @@ void BM_PayablesAgingFloor(benchmark::State& state) {
   host().with_conn([&](db::Connection& conn) {
     auto stmt = must(conn.prepare(R"(
 WITH alloc AS (SELECT * FROM effective_ap_allocations WHERE date <= ?1),
+by_bill AS (SELECT bill_id AS id, SUM(amount_cents) AS cents FROM alloc WHERE bill_id IS NOT NULL GROUP BY bill_id),
+by_credit AS (SELECT credit_id AS id, SUM(amount_cents) AS cents FROM alloc WHERE credit_id IS NOT NULL GROUP BY credit_id),
+by_payment AS (SELECT payment_id AS id, SUM(amount_cents) AS cents FROM alloc WHERE payment_id IS NOT NULL GROUP BY payment_id),
+by_refund AS (SELECT refund_id AS id, SUM(amount_cents) AS cents FROM alloc WHERE refund_id IS NOT NULL GROUP BY refund_id),
 open AS (
   SELECT b.vendor_id, b.due_date AS due,
-         (1 - 2 * b.is_credit) * (b.total_cents - COALESCE((SELECT SUM(a.amount_cents) FROM alloc a
-           WHERE a.bill_id = b.id OR a.credit_id = b.id), 0)) AS cents
-  FROM effective_bills b WHERE b.bill_date <= ?1
+         (1 - 2 * b.is_credit) * (b.total_cents - COALESCE(x.cents, 0) - COALESCE(c.cents, 0)) AS cents
+  FROM effective_bills b LEFT JOIN by_bill x ON x.id = b.id LEFT JOIN by_credit c ON c.id = b.id
+  WHERE b.bill_date <= ?1
   UNION ALL
-  SELECT p.vendor_id, p.date, (2 * p.is_refund - 1) * (p.amount_cents - COALESCE((SELECT SUM(a.amount_cents) FROM alloc a
-           WHERE a.payment_id = p.id OR a.refund_id = p.id), 0))
-  FROM bill_payments p WHERE p.voided_at IS NULL AND p.date <= ?1),
+  SELECT p.vendor_id, p.date, (2 * p.is_refund - 1) * (p.amount_cents - COALESCE(x.cents, 0) - COALESCE(r.cents, 0))
+  FROM bill_payments p LEFT JOIN by_payment x ON x.id = p.id LEFT JOIN by_refund r ON r.id = p.id
+  WHERE p.voided_at IS NULL AND p.date <= ?1),
 aged AS (SELECT vendor_id, cents, CASE WHEN cents <= 0 THEN 0 ELSE CAST(julianday(?1) - julianday(due) AS INTEGER) END AS days
          FROM open WHERE cents <> 0)
 SELECT vendor_id, SUM(CASE WHEN days <= 0 THEN cents END), SUM(CASE WHEN days BETWEEN 1 AND 30 THEN cents END),

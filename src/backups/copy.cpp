@@ -4,6 +4,7 @@
 
 #include "db/connection.hpp"
 #include "db/schema_shape.hpp"
+#include "files/paths.hpp"
 #include "text/unicode.hpp"
 
 namespace backups {
@@ -22,7 +23,7 @@ fs::path sqlite_path(const fs::path& path) {
 Status write_copy(db::Connection& conn, const fs::path& target) {
   fs::path absolute = sqlite_path(target);
   std::string text = absolute.string();
-  if (!text::is_valid_utf8(text) || text.find('\0') != std::string::npos)
+  if (!text::is_valid_utf8(text) || !files::check_path(absolute))
     return invalid("The backup folder's name can't be used.");
   BEX_TRY(conn.execute("VACUUM INTO ?1", text));
   BEX_ASSIGN(auto copy, db::Connection::open(absolute, SQLITE_OPEN_READWRITE));

@@ -1,5 +1,6 @@
 #include "backups/folder.hpp"
 
+#include "files/paths.hpp"
 #include "settings/settings.hpp"
 #include "text/unicode.hpp"
 
@@ -29,8 +30,8 @@ Status choose_backup_folder(const AppPaths& paths, const std::optional<std::stri
   if (chosen) {
     std::error_code ec;
     // A relative path would mean another folder depending on where the program was started.
-    if (chosen->find('\0') != std::string::npos || !fs::path(*chosen).is_absolute() ||
-        !fs::is_directory(fs::path(*chosen), ec))
+    auto path = files::path_from(*chosen);
+    if (!path || !path->is_absolute() || !fs::is_directory(*path, ec))
       return invalid("The folder " + *chosen + " wasn't found.");
   }
   BEX_ASSIGN(auto data_dir, paths.data_dir());

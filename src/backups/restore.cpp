@@ -18,6 +18,7 @@
 #include "backups/leftovers.hpp"
 #include "companies/slug.hpp"
 #include "db/connection.hpp"
+#include "files/paths.hpp"
 #include "text/unicode.hpp"
 
 namespace backups {
@@ -234,9 +235,7 @@ Result<std::unique_ptr<WorkingFile>> stage_working(const fs::path& folder, const
   auto unreadable = [&](const std::string& reason) {
     return invalid("Couldn't read " + source.string() + ": " + reason);
   };
-  // A NUL would end the name early at the system call, reading another file than the one named.
-  if (source.string().find('\0') != std::string::npos)
-    return unreadable(std::make_error_code(std::errc::invalid_argument).message());
+  if (auto named = files::check_path(source); !named) return unreadable(named.error().message());
   BEX_ASSIGN(auto reserved, reserve_staging_name(folder));
   auto& [staged, fd] = reserved;
   Descriptor out(fd);

@@ -5,6 +5,43 @@
 
 namespace commands {
 
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+Error arguments_failure(std::string_view command, const std::string& reason) {
+  return Error::invalid("invalid args for command `" + std::string(command) + "`: " + reason);
+}
+
+}  // namespace
+
+Result<Json> read_arguments(std::string_view command, std::string_view text, const Json::parser_callback_t& watch) {
+  if (text.starts_with(byte_order_mark))
+    return fail(arguments_failure(command, "a byte-order mark stands before the arguments, expected a map"));
+  // A container too deep is left out of the result (the parser itself doesn't recurse) and
+  // fails the call once the text has been read.
+  bool too_deep = false;
+  auto guard = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= max_argument_depth) {
+      too_deep = true;
+      return false;
+    }
+    return watch ? watch(depth, event, parsed) : true;
+  };
+  Json object;
+  try {
+    object = Json::parse(text.begin(), text.end(), guard);
+  } catch (const Json::exception& e) {
+    return fail(arguments_failure(command, e.what()));
+  }
+  if (too_deep)
+    return fail(arguments_failure(command, "nested more than " + std::to_string(max_argument_depth) +
+                                               " levels deep, expected a map of arguments"));
+  if (!object.is_object()) return fail(arguments_failure(command, json_read::invalid_type(object, "a map").error()));
+  return object;
+}
+
 Result<Args> Args::parse(std::string_view command, std::string_view text) {
   // Tracks the keys of every object being read, so a record that names a field twice is refused.
   std::vector<std::set<std::string>> open_objects;
@@ -27,21 +64,7 @@ Result<Args> Args::parse(std::string_view command, std::string_view text) {
     }
     return true;
   };
-  Json object;
-  std::string cmd(command);
-  if (text.empty()) {
-    object = Json::object();
-  } else {
-    try {
-      object = Json::parse(text.begin(), text.end(), watch);
-    } catch (const Json::exception& e) {
-      return fail(Error::invalid("invalid args for command `" + cmd + "`: " + e.what()));
-    }
-  }
-  if (object.is_null()) object = Json::object();
-  if (!object.is_object())
-    return fail(Error::invalid("invalid args for command `" + cmd + "`: " +
-                               json_read::invalid_type(object, "a map").error()));
+  BEX_ASSIGN(Json object, read_arguments(command, text, watch));
   Args args(command, std::move(object));
   args.duplicates_ = std::move(duplicates);
   return args;

@@ -11,10 +11,19 @@
 
 namespace commands {
 
+// The readers after the parse recurse, so arguments may not nest deeper than this; the
+// records of the command interface need a handful of levels.
+inline constexpr int max_argument_depth = 64;
+
+// The arguments text of one call, for the commands and the shell's own services alike: exactly
+// one JSON object. Anything else fails with the invalid-args text naming the command: empty
+// text, null, a list, a leading byte-order mark (which the JSON reader would pass over),
+// nesting deeper than max_argument_depth. `watch` sees the parse as nlohmann's callback does.
+Result<Json> read_arguments(std::string_view command, std::string_view text, const Json::parser_callback_t& watch = nullptr);
+
 class Args {
 public:
-  // Parses the arguments text of a call. A text that is not one JSON object fails
-  // the call the way a badly typed argument does.
+  // Parses the arguments text of a call (see read_arguments).
   static Result<Args> parse(std::string_view command, std::string_view text);
   Args(std::string_view command, Json object) : command_(command), object_(std::move(object)) {}
 

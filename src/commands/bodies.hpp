@@ -14,6 +14,7 @@ std::span<const Command> recurring_commands();  // recurring journal entries
 std::span<const Command> report_commands();     // statements, the CSV export, tax schedules
 std::span<const Command> gst_hst_commands();    // GST/HST filings
 std::span<const Command> payables_commands();   // vendors, bills and their files
+std::span<const Command> sales_commands();      // customers, invoices, credit notes and applications
 std::span<const Command> payroll_commands();    // employees
 
 }  // namespace commands

@@ -15,32 +15,20 @@ Result<Json> unavailable(Context&, const Args& args) {
   return invalid(args.command() + " isn't available yet.");
 }
 
-const Command sales_commands[] = {
-    {"apply_customer_credit", unavailable},
+// Customer payments, statements, aging, opening receivables and Stripe.
+const Command unbuilt_sales_commands[] = {
     {"clear_stripe_key", unavailable},
     {"create_customer_payment", unavailable},
     {"create_customer_refund", unavailable},
     {"create_opening_receivables", unavailable},
     {"create_payment_link", unavailable},
-    {"customer_open_items", unavailable},
     {"customer_statement", unavailable},
-    {"delete_invoice", unavailable},
-    {"get_customer", unavailable},
     {"get_customer_payment", unavailable},
-    {"get_invoice", unavailable},
-    {"invoice_settings", unavailable},
     {"list_customer_payments", unavailable},
-    {"list_customers", unavailable},
-    {"list_invoices", unavailable},
     {"receivables_aging", unavailable},
-    {"remove_ar_allocation", unavailable},
-    {"save_customer", unavailable},
-    {"save_invoice", unavailable},
-    {"save_invoice_settings", unavailable},
     {"set_stripe_key", unavailable},
     {"sync_stripe_payments", unavailable},
     {"void_customer_payment", unavailable},
-    {"void_invoice", unavailable},
 };
 
 const Command inventory_commands[] = {
@@ -129,7 +117,7 @@ std::vector<Command> checked_table() {
   std::vector<Command> all;
   for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
                      recurring_commands(), report_commands(), gst_hst_commands(),
-                     std::span<const Command>(sales_commands), payables_commands(),
+                     sales_commands(), std::span<const Command>(unbuilt_sales_commands), payables_commands(),
                      std::span<const Command>(inventory_commands), payroll_commands(),
                      std::span<const Command>(unbuilt_payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),

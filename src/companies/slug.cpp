@@ -4,6 +4,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "files/paths.hpp"
+
 namespace companies {
 namespace {
 
@@ -46,8 +48,7 @@ Result<std::filesystem::path> resolve(const std::filesystem::path& folder, std::
   constexpr std::string_view bad_name = "Invalid company file name.";
   if (file_name.empty()) return invalid(bad_name);
   if (file_name.find_first_of("/:\\") != std::string_view::npos) return invalid(bad_name);
-  // A NUL would cut the path short at the system call, naming another file than the one checked.
-  if (file_name.find('\0') != std::string_view::npos) return invalid(bad_name);
+  if (!files::path_from(file_name)) return invalid(bad_name);
   if (file_name.front() == '.') return invalid(bad_name);
   if (!file_name.ends_with(company_extension)) return invalid(bad_name);
   auto path = folder / std::filesystem::path(std::string(file_name));

@@ -1,5 +1,7 @@
 #include "files/replace_file.hpp"
 
+#include "files/paths.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,11 +33,11 @@ Status write_all(int fd, std::string_view bytes) {
 
 Status replace_file(const std::filesystem::path& target, std::initializer_list<std::string_view> parts) {
   static std::atomic<unsigned> counter{0};
+  BEX_TRY(check_path(target));
   std::filesystem::path temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                        std::to_string(counter++) + ".partial");
+    temporary = temporary_beside(target, std::to_string(::getpid()) + "." + std::to_string(counter++) + ".partial");
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return fail(os_error(errno));
   }

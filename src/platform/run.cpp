@@ -124,7 +124,8 @@ int run(int argc, char** argv, const RunHooks& hooks) {
   shell::UpdaterSettings updater{.endpoint = config.updater.endpoints.empty() ? "" : config.updater.endpoints.front(),
                                  .public_key = config.updater.public_key,
                                  .current = config.version,
-                                 .executable = executable};
+                                 .executable = executable,
+                                 .allow_plain_http = config.updater.allow_plain_http};
   // The services and the window live until the process ends: a download or a dropped file
   // being read on a thread of its own may still refer to them when the window closes.
   auto* services = new platform::WindowServices(config, std::move(updater), std::vector<std::string>(argv, argv + argc));
@@ -136,6 +137,10 @@ int run(int argc, char** argv, const RunHooks& hooks) {
     return 101;
   }
   gtk_main();
+  if (const auto& failure = window->startup_failure()) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", failure->c_str());
+    return 101;
+  }
   return 0;
 }
 

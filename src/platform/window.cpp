@@ -161,14 +161,17 @@ Status AppWindow::open() {
         GError* error = nullptr;
         WebKitUserContentFilter* filter =
             webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &error);
-        if (filter) {
-          webkit_user_content_manager_add_filter(self->content_, filter);
-          webkit_user_content_filter_unref(filter);
-        } else {
-          std::fprintf(stderr, "remote-content filter unavailable: %s\n", error ? error->message : "unknown");
-          g_clear_error(&error);
-        }
         g_object_unref(source);
+        if (!filter) {
+          // Without the filter the pages could load remote content: they don't load at all.
+          self->startup_failure_ =
+              std::string("the remote-content filter couldn't be compiled: ") + (error ? error->message : "unknown error");
+          g_clear_error(&error);
+          gtk_main_quit();
+          return;
+        }
+        webkit_user_content_manager_add_filter(self->content_, filter);
+        webkit_user_content_filter_unref(filter);
         self->load_start_page();
       },
       this);
@@ -215,10 +218,10 @@ void AppWindow::handle_call(const std::string& text) {
   }
   auto name = shell::check_permission(call.cmd);
   if (!name) return reply(id, false, name.error().to_json());
-  Json args = Json::parse(call.args_text, nullptr, false);
-  if (!args.is_object()) return reply(id, false, Error::shell("The arguments of " + call.cmd + " must be an object.").to_json());
+  auto args = commands::read_arguments(call.cmd, call.args_text);
+  if (!args) return reply(id, false, args.error().to_json());
   setup_.services.call(
-      GTK_WINDOW(window_), *name, std::move(args),
+      GTK_WINDOW(window_), *name, std::move(*args),
       [this, id](Result<Json> result) {
         if (result) reply(id, true, result->dump(-1, ' ', false, Json::error_handler_t::replace));
         else reply(id, false, result.error().to_json());

@@ -35,6 +35,10 @@ public:
 
   void run_script(const std::string& script);
 
+  // Set when the window couldn't be made safe to show the pages; the event loop has been
+  // told to end.
+  const std::optional<std::string>& startup_failure() const { return startup_failure_; }
+
 private:
   static void on_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
   static void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
@@ -56,6 +60,7 @@ private:
   GdkDragContext* drag_ = nullptr;
   std::vector<std::filesystem::path> drag_paths_;
   std::optional<std::pair<double, double>> drop_point_;
+  std::optional<std::string> startup_failure_;
 };
 
 }  // namespace platform

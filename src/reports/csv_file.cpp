@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "files/paths.hpp"
 #include "files/replace_file.hpp"
 #include "text/unicode.hpp"
 
@@ -14,8 +15,9 @@ bool ends_with_csv(std::string_view path) { return text::lower_full(path).ends_w
 }  // namespace
 
 Status save_csv(std::string_view path, std::string_view contents) {
+  BEX_ASSIGN(auto target, files::path_from(path));
   if (!ends_with_csv(path)) return invalid("Save the export as a .csv file.");
-  return files::replace_file(std::filesystem::path(std::string(path)), {"\xEF\xBB\xBF", contents});
+  return files::replace_file(target, {"\xEF\xBB\xBF", contents});
 }
 
 }  // namespace reports

@@ -48,21 +48,34 @@ std::string json_raw_member(std::string_view text, std::string_view wanted) {
   return {};
 }
 
-std::optional<Result<BridgeCall>> parse_bridge_message(std::string_view text, std::int64_t* id_out) {
+Result<Json> parse_call_message(std::string_view text) {
+  // The JSON reader passes over a leading byte-order mark; the raw reading of "args" would
+  // not, and the call would lose its arguments.
+  if (text.starts_with("\xEF\xBB\xBF")) return fail(Error::shell("The call starts with a byte-order mark; send the JSON object alone."));
   Json message = Json::parse(text, nullptr, false);
-  if (!message.is_object() || !message.contains("id") || !message["id"].is_number_integer()) return std::nullopt;
+  if (!message.is_object()) return fail(Error::shell("The call is not a JSON object."));
+  return message;
+}
+
+Result<std::string> call_arguments_text(std::string_view text, const Json& message) {
+  if (!message.contains("args")) return std::string("{}");
+  std::string raw = json_raw_member(text, "args");
+  if (raw.empty()) return fail(Error::shell("The call's arguments couldn't be read."));
+  return raw;
+}
+
+std::optional<Result<BridgeCall>> parse_bridge_message(std::string_view text, std::int64_t* id_out) {
+  auto message = parse_call_message(text);
+  if (!message || !message->contains("id") || !(*message)["id"].is_number_integer()) return std::nullopt;
   BridgeCall call;
-  call.id = message["id"].get<std::int64_t>();
+  call.id = (*message)["id"].get<std::int64_t>();
   if (id_out) *id_out = call.id;
-  if (!message.contains("cmd") || !message["cmd"].is_string())
+  if (!message->contains("cmd") || !(*message)["cmd"].is_string())
     return Result<BridgeCall>(fail(Error::shell("The call names no command.")));
-  call.cmd = message["cmd"].get<std::string>();
-  if (!message.contains("args") || message["args"].is_null()) {
-    call.args_text = "{}";
-  } else {
-    call.args_text = json_raw_member(text, "args");
-    if (call.args_text.empty()) call.args_text = message["args"].dump();
-  }
+  call.cmd = (*message)["cmd"].get<std::string>();
+  auto args = call_arguments_text(text, *message);
+  if (!args) return Result<BridgeCall>(fail(args.error()));
+  call.args_text = std::move(*args);
   return Result<BridgeCall>(std::move(call));
 }
 

@@ -21,6 +21,13 @@ struct BridgeCall {
   std::string args_text;  // the arguments exactly as the page sent them ("{}" when none)
 };
 
+// A call message as the window and the test host receive it: one JSON object, with nothing
+// before it (a byte-order mark included).
+Result<Json> parse_call_message(std::string_view text);
+// The raw text of the message's "args" ("{}" when it has none), for the command to read as
+// sent; whether it is an object is the reader's check (commands::read_arguments).
+Result<std::string> call_arguments_text(std::string_view text, const Json& message);
+
 // None when the message has no usable id (nothing can be answered); a failure text for
 // the page when the id is there but the call is malformed.
 std::optional<Result<BridgeCall>> parse_bridge_message(std::string_view text, std::int64_t* id_out = nullptr);

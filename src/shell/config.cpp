@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "app_paths.hpp"
+#include "shell/version_note.hpp"
 
 namespace shell {
 namespace {
+
+constexpr char program_version[] = "0.7.7";
+// The same version, stated in the executable itself for the updater of an older build to read.
+BEXLOR_VERSION_NOTE(program_version);
 
 constexpr const char* update_endpoint = "https://updates.bexlor.ca/accounting/latest.json";
 // Base64 of the release signer's minisign public-key file (key id 4C13EE3874BBE053).
@@ -37,7 +42,7 @@ std::vector<std::uint8_t> draw_window_icon() {
 Result<AppConfig> build_config() {
   AppConfig c;
   c.product_name = "Bexlor Accounting";
-  c.version_text = "0.7.7";
+  c.version_text = program_version;
   BEX_ASSIGN(c.version, parse_version(c.version_text));
   c.identifier = app_identifier;
   c.description = "Bookkeeping and payroll for Canadian small businesses";

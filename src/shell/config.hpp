@@ -24,6 +24,8 @@ struct UpdaterConfig {
   std::vector<std::string> endpoints;
   std::string public_key;  // Base64 of the minisign public-key file
   std::string windows_install_mode = "passive";
+  // Only the window's test build turns this on, for its update server on 127.0.0.1.
+  bool allow_plain_http = false;
 };
 
 struct AppConfig {

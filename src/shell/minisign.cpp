@@ -1,7 +1,12 @@
 #include "shell/minisign.hpp"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -85,21 +90,21 @@ Result<MinisignSignature> parse_signature(std::string_view text) {
   return sig;
 }
 
-Status verify_signature(std::string_view data, std::string_view signature_text, const MinisignPublicKey& key) {
+namespace {
+
+Result<MinisignSignature> signature_by(std::string_view signature_text, const MinisignPublicKey& key) {
   ensure_sodium();
   BEX_ASSIGN(MinisignSignature sig, parse_signature(signature_text));
   if (sig.key_id != key.key_id)
     return fail(Error::shell("The update was signed with key " + key_id_text(sig.key_id) + ", not the program's key " +
                              key_id_text(key.key_id) + "."));
-  const auto* message = reinterpret_cast<const unsigned char*>(data.data());
-  std::size_t message_size = data.size();
-  unsigned char digest[crypto_generichash_BYTES_MAX];
-  if (sig.prehashed) {
-    crypto_generichash(digest, sizeof digest, message, message_size, nullptr, 0);
-    message = digest;
-    message_size = sizeof digest;
-  }
-  if (crypto_sign_verify_detached(sig.signature.data(), message, message_size, key.key.data()) != 0)
+  return sig;
+}
+
+// `signed_bytes`: the file itself for a legacy signature, its BLAKE2b-512 digest for a prehashed one.
+Status verify_signed(const MinisignSignature& sig, std::string_view signed_bytes, const MinisignPublicKey& key) {
+  if (crypto_sign_verify_detached(sig.signature.data(), reinterpret_cast<const unsigned char*>(signed_bytes.data()),
+                                  signed_bytes.size(), key.key.data()) != 0)
     return fail(Error::shell("The update's signature doesn't match the downloaded file."));
   std::string global_message(reinterpret_cast<const char*>(sig.signature.data()), sig.signature.size());
   global_message += sig.trusted_comment;
@@ -107,6 +112,84 @@ Status verify_signature(std::string_view data, std::string_view signature_text, 
                                   global_message.size(), key.key.data()) != 0)
     return fail(Error::shell("The update signature's trusted comment has been altered."));
   return {};
+}
+
+using Digest = std::array<unsigned char, crypto_generichash_BYTES_MAX>;
+
+std::string_view view_of(const Digest& digest) { return {reinterpret_cast<const char*>(digest.data()), digest.size()}; }
+
+Status file_failure(const std::filesystem::path& file) {
+  return fail(Error::shell("Couldn't read the downloaded update " + file.string() + ": " + std::strerror(errno)));
+}
+
+// Reads the file in pieces, so a large package is never held in memory.
+Result<Digest> file_digest(int fd, const std::filesystem::path& file) {
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  std::vector<unsigned char> chunk(1 << 16);
+  for (;;) {
+    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(file_failure(file).error());
+    if (n == 0) break;
+    crypto_generichash_update(&state, chunk.data(), static_cast<unsigned long long>(n));
+  }
+  Digest digest;
+  crypto_generichash_final(&state, digest.data(), digest.size());
+  return digest;
+}
+
+}  // namespace
+
+Status verify_signature(std::string_view data, std::string_view signature_text, const MinisignPublicKey& key) {
+  BEX_ASSIGN(MinisignSignature sig, signature_by(signature_text, key));
+  if (!sig.prehashed) return verify_signed(sig, data, key);
+  Digest digest;
+  crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                     nullptr, 0);
+  return verify_signed(sig, view_of(digest), key);
+}
+
+Status verify_file_signature(const std::filesystem::path& file, std::string_view signature_text,
+                             const MinisignPublicKey& key, std::string_view file_name) {
+  BEX_ASSIGN(MinisignSignature sig, signature_by(signature_text, key));
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return file_failure(file);
+  Status verified;
+  if (sig.prehashed) {
+    auto digest = file_digest(fd, file);
+    verified = digest ? verify_signed(sig, view_of(*digest), key) : Status(std::unexpected(digest.error()));
+  } else {
+    // The legacy form signs the whole file: mapped, not read into memory.
+    struct stat st {};
+    void* mapped = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+      mapped = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (st.st_size == 0) {
+      verified = verify_signed(sig, {}, key);
+    } else if (mapped == MAP_FAILED) {
+      verified = file_failure(file);
+    } else {
+      verified = verify_signed(sig, {static_cast<const char*>(mapped), static_cast<std::size_t>(st.st_size)}, key);
+      ::munmap(mapped, static_cast<std::size_t>(st.st_size));
+    }
+  }
+  ::close(fd);
+  BEX_TRY(verified);
+  return check_signed_file_name(sig, file_name);
+}
+
+Status check_signed_file_name(const MinisignSignature& sig, std::string_view file_name) {
+  // minisign's own trusted comment is "timestamp:…<TAB>file:NAME[<TAB>hashed]".
+  std::string_view rest = sig.trusted_comment;
+  while (!rest.empty()) {
+    auto tab = rest.find('\t');
+    std::string_view field = rest.substr(0, tab);
+    if (field.starts_with("file:") && field.substr(5) == file_name) return {};
+    if (tab == std::string_view::npos) break;
+    rest.remove_prefix(tab + 1);
+  }
+  return fail(Error::shell("The update's signature was made for another file than " + std::string(file_name) + "."));
 }
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 // trusted comment is covered by the second (global) signature.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,12 @@ Result<MinisignSignature> parse_signature(std::string_view text);
 
 // Checks data against a signature text: the key id, the signature and the trusted comment.
 Status verify_signature(std::string_view data, std::string_view signature_text, const MinisignPublicKey& key);
+// The same for a file, read in pieces (or mapped, for the legacy form); the trusted comment
+// must also name the file as file_name (check_signed_file_name).
+Status verify_file_signature(const std::filesystem::path& file, std::string_view signature_text,
+                             const MinisignPublicKey& key, std::string_view file_name);
+// A signature made by minisign for one file carries "file:NAME" among the tab-separated fields
+// of its trusted comment; a signature for some other file of the signer's is not the package's.
+Status check_signed_file_name(const MinisignSignature& sig, std::string_view file_name);
 
 }  // namespace shell

@@ -1,5 +1,10 @@
 #include "shell/update_manifest.hpp"
 
+#include <cctype>
+#include <string>
+
+#include "shell/http_get.hpp"
+
 namespace shell {
 namespace {
 
@@ -25,7 +30,26 @@ std::string_view update_target() {
 #endif
 }
 
-Result<UpdateManifest> parse_manifest(std::string_view body, std::string_view target) {
+std::string url_file_name(std::string_view url) {
+  auto scheme_end = url.find("://");
+  std::string_view rest = scheme_end == std::string_view::npos ? url : url.substr(scheme_end + 3);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  if (rest.find('/') == std::string_view::npos) return "";
+  rest = rest.substr(rest.rfind('/') + 1);
+  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string name;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) && hex(rest[i + 2])) {
+      name += static_cast<char>(std::stoi(std::string(rest.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      name += rest[i];
+    }
+  }
+  return name;
+}
+
+Result<UpdateManifest> parse_manifest(std::string_view body, std::string_view target, bool allow_plain_http) {
   Json raw = Json::parse(body, nullptr, false);
   if (raw.is_discarded() || !raw.is_object()) return bad("it is not a JSON object.");
   UpdateManifest m;
@@ -54,6 +78,10 @@ Result<UpdateManifest> parse_manifest(std::string_view body, std::string_view ta
   auto signature = text_field(*entry, "signature");
   if (!url || url->empty()) return bad("it has no package \"url\".");
   if (!signature || signature->empty()) return bad("it has no package \"signature\".");
+  if (!allow_plain_http && !is_https(*url)) return bad("the package \"url\" isn't an https address.");
+  m.file_name = url_file_name(*url);
+  if (m.file_name.empty() || m.file_name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+    return bad("the package \"url\" names no file.");
   m.url = *url;
   m.signature = *signature;
   m.raw = std::move(raw);

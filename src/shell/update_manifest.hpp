@@ -20,10 +20,15 @@ struct UpdateManifest {
   std::string notes;         // empty when none
   std::optional<std::string> pub_date;
   std::string url;
+  std::string file_name;  // the last part of the url's path, which the signature must name
   std::string signature;
   Json raw;
 };
 
-Result<UpdateManifest> parse_manifest(std::string_view body, std::string_view target);
+// allow_plain_http: tests only; otherwise a package "url" that isn't https is refused.
+Result<UpdateManifest> parse_manifest(std::string_view body, std::string_view target, bool allow_plain_http = false);
+
+// The file an address names: the last segment of its path, percent-decoded (empty when none).
+std::string url_file_name(std::string_view url);
 
 }  // namespace shell

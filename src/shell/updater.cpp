@@ -1,14 +1,7 @@
 #include "shell/updater.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <random>
-
 #include "shell/http_get.hpp"
+#include "shell/package_check.hpp"
 
 namespace shell {
 namespace {
@@ -16,7 +9,9 @@ namespace {
 constexpr std::size_t max_manifest_bytes = 1 << 20;
 constexpr std::size_t max_package_bytes = std::size_t(1) << 30;
 
-std::string system_reason() { return std::strerror(errno); }
+Error no_longer_there(std::int64_t rid) {
+  return Error::shell("The update offer " + std::to_string(rid) + " is no longer there.");
+}
 
 Result<std::int64_t> rid_of(const Json& args) {
   auto it = args.find("rid");
@@ -30,11 +25,12 @@ Result<Json> Updater::check() {
   BEX_ASSIGN(HttpAnswer answer, http_get({.url = settings_.endpoint,
                                           .what = "the update server",
                                           .total_timeout_seconds = 30,
-                                          .max_bytes = max_manifest_bytes}));
+                                          .max_bytes = max_manifest_bytes,
+                                          .allow_plain_http = settings_.allow_plain_http}));
   if (answer.status == 204) return Json(nullptr);
   if (answer.status != 200)
     return fail(Error::shell("The update server answered with status " + std::to_string(answer.status) + "."));
-  BEX_ASSIGN(UpdateManifest manifest, parse_manifest(answer.body, settings_.target));
+  BEX_ASSIGN(UpdateManifest manifest, parse_manifest(answer.body, settings_.target, settings_.allow_plain_http));
   if (!newer_than(manifest.version, settings_.current)) return Json(nullptr);
   Json offer = Json::object();
   std::lock_guard lock(mutex_);
@@ -52,7 +48,7 @@ Result<Json> Updater::check() {
 Result<UpdateManifest> Updater::offered(std::int64_t rid) {
   std::lock_guard lock(mutex_);
   auto it = offers_.find(rid);
-  if (it == offers_.end()) return fail(Error::shell("The update offer " + std::to_string(rid) + " is no longer there."));
+  if (it == offers_.end()) return fail(no_longer_there(rid));
   return it->second.manifest;
 }
 
@@ -62,84 +58,51 @@ Status Updater::download(std::int64_t rid, const UpdateEvents& events) {
   auto emit = [&](Json event) {
     if (events) events(event);
   };
+  // Streamed to disk beside the program: a package is never held in memory.
+  BEX_ASSIGN(PackageFile package, PackageFile::create_beside(settings_.executable));
   BEX_ASSIGN(HttpAnswer answer,
              http_get({.url = manifest.url,
                        .what = "the update server",
+                       .total_timeout_seconds = settings_.package_time_limit_seconds,
                        .max_bytes = max_package_bytes,
+                       .allow_plain_http = settings_.allow_plain_http,
                        .on_start =
                            [&](std::optional<std::uint64_t> length) {
                              emit({{"event", "Started"},
                                    {"data", {{"contentLength", length ? Json(*length) : Json(nullptr)}}}});
                            },
-                       .on_chunk = [&](std::size_t n) {
-                         emit({{"event", "Progress"}, {"data", {{"chunkLength", n}}}});
-                       }}));
+                       .on_chunk = [&](std::size_t n) { emit({{"event", "Progress"}, {"data", {{"chunkLength", n}}}}); },
+                       .write_body = [&](std::string_view bytes) { return package.write(bytes); }}));
   if (answer.status != 200)
     return fail(Error::shell("The update server answered the download with status " + std::to_string(answer.status) +
                              "."));
-  BEX_TRY(verify_signature(answer.body, manifest.signature, key));
+  BEX_TRY(package.finish());
+  BEX_TRY(verify_file_signature(package.path(), manifest.signature, key, manifest.file_name));
+  BEX_TRY(check_package(package.path(), settings_.current));
   emit({{"event", "Finished"}});
   std::lock_guard lock(mutex_);
   auto it = offers_.find(rid);
-  if (it == offers_.end()) return fail(Error::shell("The update offer " + std::to_string(rid) + " is no longer there."));
-  it->second.package = std::move(answer.body);
+  if (it == offers_.end()) return fail(no_longer_there(rid));
+  it->second.package = std::move(package);
   return {};
 }
 
 Status Updater::install(std::int64_t rid) {
-  std::string package;
+  std::optional<PackageFile> package;
   {
     std::lock_guard lock(mutex_);
     auto it = offers_.find(rid);
-    if (it == offers_.end()) return fail(Error::shell("The update offer " + std::to_string(rid) + " is no longer there."));
+    if (it == offers_.end()) return fail(no_longer_there(rid));
     if (!it->second.package) return fail(Error::shell("The update hasn't been downloaded yet."));
-    package = *it->second.package;
+    package = std::move(it->second.package);
+    it->second.package.reset();
   }
-  return replace_executable(settings_.executable, package);
+  return package->install_over(settings_.executable);
 }
 
 Status Updater::close(std::int64_t rid) {
   std::lock_guard lock(mutex_);
-  if (offers_.erase(rid) == 0) return fail(Error::shell("The update offer " + std::to_string(rid) + " is no longer there."));
-  return {};
-}
-
-Status replace_executable(const std::filesystem::path& executable, std::string_view contents) {
-  if (executable.empty()) return fail(Error::shell("The program's own file is not known, so it can't be updated."));
-  struct stat current {};
-  if (::stat(executable.c_str(), &current) != 0)
-    return fail(Error::shell("Couldn't find the program file " + executable.string() + ": " + system_reason()));
-  std::random_device random;
-  auto temporary = executable.parent_path() /
-                   ("." + executable.filename().string() + ".update-" + std::to_string(random()));
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
-  if (fd < 0)
-    return fail(Error::shell("Couldn't write the new program file in " + executable.parent_path().string() + ": " +
-                             system_reason()));
-  auto give_up = [&](const std::string& what) {
-    std::string reason = system_reason();
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return fail(Error::shell(what + ": " + reason));
-  };
-  for (std::size_t done = 0; done < contents.size();) {
-    ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return give_up("Couldn't write the new program file");
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fchmod(fd, current.st_mode & 07777) != 0) return give_up("Couldn't make the new program file runnable");
-  if (::fsync(fd) != 0) return give_up("Couldn't write the new program file");
-  ::close(fd);
-  if (::rename(temporary.c_str(), executable.c_str()) != 0) {
-    std::string reason = system_reason();
-    ::unlink(temporary.c_str());
-    return fail(Error::shell("Couldn't put the new program file in place: " + reason));
-  }
-  if (int dir = ::open(executable.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (offers_.erase(rid) == 0) return fail(no_longer_there(rid));
   return {};
 }
 

@@ -81,4 +81,10 @@ std::string lower_full(std::string_view text) { return to_utf8(to_unicode(text).
 
 std::string upper_full(std::string_view text) { return to_utf8(to_unicode(text).toUpper(icu::Locale::getRoot())); }
 
+std::size_t code_point_count(std::string_view text) {
+  std::size_t count = 0;
+  for_each_code_point(text, [&](UChar32, std::size_t, std::size_t) { ++count; });
+  return count;
+}
+
 }  // namespace text

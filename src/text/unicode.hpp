@@ -18,5 +18,7 @@ std::string compact_upper(std::string_view text);
 std::string lower_full(std::string_view text);
 // The whole text raised by the full Unicode mapping (root locale): ß becomes SS.
 std::string upper_full(std::string_view text);
+// The number of Unicode code points (a malformed byte counts as one).
+std::size_t code_point_count(std::string_view text);
 
 }  // namespace text

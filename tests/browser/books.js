@@ -66,6 +66,7 @@ export async function openPage(browser, host, route, now = fixedNow) {
 export async function scriptSave(host, chosen) {
   const response = await fetch(`${host.url}/__script`, {
     method: 'POST',
+    headers: { 'content-type': 'application/json' },
     body: JSON.stringify({ cmd: 'plugin:dialog|save', answer: { ok: chosen } })
   });
   assert.equal(response.status, 200);

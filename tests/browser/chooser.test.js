@@ -118,7 +118,11 @@ test('in the window the same pages talk through the message handler', () =>
             postMessage(text) {
               const { id, cmd, args } = JSON.parse(text);
               window.__posted.push({ id, cmd, args });
-              fetch('/__invoke?relayed', { method: 'POST', body: JSON.stringify({ cmd, args }) })
+              fetch('/__invoke?relayed', {
+                method: 'POST',
+                headers: { 'content-type': 'application/json' },
+                body: JSON.stringify({ cmd, args })
+              })
                 .then((r) => r.json())
                 .then((a) => window.__bexlorReply(id, 'ok' in a, 'ok' in a ? a.ok : a.err));
             }

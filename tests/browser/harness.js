@@ -12,6 +12,8 @@ import { chromium } from 'playwright-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 export const artifacts = path.join(here, 'artifacts');
+// The test host serves only calls posted as JSON.
+const json = { 'content-type': 'application/json' };
 
 function findChromium() {
   if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
@@ -92,7 +94,7 @@ export async function startHost() {
     child.on('exit', (code) => reject(new Error(`the test host ended with ${code}`)));
   });
   const invoke = async (cmd, args = {}) => {
-    const response = await fetch(`${url}/__invoke`, { method: 'POST', body: JSON.stringify({ cmd, args }) });
+    const response = await fetch(`${url}/__invoke`, { method: 'POST', headers: json, body: JSON.stringify({ cmd, args }) });
     return response.json();
   };
   return {
@@ -179,5 +181,5 @@ export async function openCompany(host, name, { modules = [], setUp = true } = {
 
 // The test host's scripted shell answers and the shell calls it received.
 export const scriptShell = (host, cmd, answer) =>
-  fetch(`${host.url}/__script`, { method: 'POST', body: JSON.stringify({ cmd, answer }) });
+  fetch(`${host.url}/__script`, { method: 'POST', headers: json, body: JSON.stringify({ cmd, answer }) });
 export const shellCalls = async (host) => (await fetch(`${host.url}/__calls`)).json();

@@ -59,7 +59,7 @@ TEST(Args, FailureTextsNameKeyCommandAndReason) {
 }
 
 TEST(Args, OptionalArgumentsReadAbsentAndNullAsNone) {
-  for (std::string text : {"{}", R"({"folder": null})", R"({"other": 3})", ""}) {
+  for (std::string text : {"{}", R"({"folder": null})", R"({"other": 3})"}) {
     auto args = Args::parse("set_backup_folder", text);
     ASSERT_TRUE(args) << text;
     auto folder = args->get<std::optional<std::string>>("folder");
@@ -105,7 +105,33 @@ TEST(Args, ARecordRepeatingAKeyIsRefused) {
   EXPECT_TRUE(args->get<Json>("other"));
 }
 
+// Arguments are one JSON object or the call fails: never read as no arguments at all, which
+// would let an optional argument (a lock date) read as none.
 TEST(Args, TextThatIsNotAnObjectFailsTheCall) {
-  EXPECT_FALSE(Args::parse("close_company", "[1,2]"));
-  EXPECT_FALSE(Args::parse("close_company", "{broken"));
+  const std::string prefix = "invalid args for command `set_locked_through`: ";
+  struct Case {
+    std::string text;
+    std::string reason;
+  };
+  std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  std::string deep_record = R"({"date": )" + std::string(64, '[') + std::string(64, ']') + "}";
+  for (const auto& c : std::vector<Case>{
+           {"[1,2]", "invalid type: sequence, expected a map"},
+           {"null", "invalid type: null, expected a map"},
+           {"\"2024-12-31\"", "invalid type: string \"2024-12-31\", expected a map"},
+           {"\xEF\xBB\xBF{\"date\": \"2024-12-31\"}", "a byte-order mark stands before the arguments, expected a map"},
+           {deep, "nested more than 64 levels deep, expected a map of arguments"},
+           {deep_record, "nested more than 64 levels deep, expected a map of arguments"},
+       }) {
+    auto args = Args::parse("set_locked_through", c.text);
+    ASSERT_FALSE(args) << c.text.substr(0, 40);
+    EXPECT_EQ(args.error().message(), prefix + c.reason);
+  }
+  for (std::string broken : {"", "{broken", "{} {}"}) {
+    auto args = Args::parse("set_locked_through", broken);
+    ASSERT_FALSE(args) << broken;
+    EXPECT_TRUE(args.error().message().starts_with(prefix + "[json.exception.parse_error")) << args.error().message();
+  }
+  // As deep as a record of the command interface ever goes is fine.
+  EXPECT_TRUE(Args::parse("set_locked_through", R"({"date": )" + std::string(63, '[') + std::string(63, ']') + "}"));
 }

@@ -22,6 +22,7 @@
 #include "ledger/entries.hpp"
 #include "ledger/posting.hpp"
 #include "support/company_file.hpp"
+#include "support/stored_lines.hpp"
 
 namespace gst_tests {
 
@@ -33,18 +34,7 @@ inline NewJournalLine cr(std::int64_t account, std::int64_t cents) { return {acc
 
 using testing_support::failure;
 
-// One journal line as stored: account number, description, debit, credit.
-struct StoredLine {
-  std::string number;
-  std::string description;
-  std::int64_t debit = 0;
-  std::int64_t credit = 0;
-  bool operator==(const StoredLine&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const StoredLine& line) {
-  return out << line.number << " '" << line.description << "' Dr " << line.debit << " Cr " << line.credit;
-}
+using testing_support::StoredLine;
 
 struct Books : testing_support::CompanyFile {
   std::int64_t cash = 0, chequing = 0, receivables = 0, payables = 0, collected = 0, paid = 0, payable = 0,
@@ -85,17 +75,7 @@ struct Books : testing_support::CompanyFile {
     EXPECT_TRUE(conn.execute("UPDATE company_info SET locked_through = ?1 WHERE id = 1", date));
   }
 
-  std::vector<StoredLine> lines_of(std::int64_t entry_id) {
-    std::vector<StoredLine> out;
-    auto stmt = conn.query(
-        "SELECT a.number, l.description, l.debit_cents, l.credit_cents FROM journal_lines l "
-        "JOIN accounts a ON a.id = l.account_id WHERE l.entry_id = ?1 ORDER BY l.id",
-        entry_id);
-    EXPECT_TRUE(stmt);
-    if (!stmt) return out;
-    while (*stmt->step()) out.push_back({stmt->text(0), stmt->text(1), stmt->int64(2), stmt->int64(3)});
-    return out;
-  }
+  std::vector<StoredLine> lines_of(std::int64_t entry_id) { return testing_support::stored_lines(conn, entry_id); }
 
   // Balance of an account over all dates, debits positive.
   std::int64_t balance(std::int64_t account) {

@@ -10,11 +10,13 @@ TEST(Bridge, ReadsACallKeepingItsArgumentsAsSent) {
   // A repeated key reaches the command, which refuses it, instead of being merged away.
   EXPECT_EQ((*call)->args_text, R"({"invoice": {"a": 1, "a": 2}, "post": true})");
 
-  for (const char* no_args : {R"({"id": 1, "cmd": "list_companies"})", R"({"id": 1, "cmd": "list_companies", "args": null})"}) {
-    auto c = shell::parse_bridge_message(no_args);
-    ASSERT_TRUE(c && *c);
-    EXPECT_EQ((*c)->args_text, "{}");
-  }
+  auto none = shell::parse_bridge_message(R"({"id": 1, "cmd": "list_companies"})");
+  ASSERT_TRUE(none && *none);
+  EXPECT_EQ((*none)->args_text, "{}");
+  // Arguments given are passed on as sent, for the reader to refuse what isn't an object.
+  auto null_args = shell::parse_bridge_message(R"({"id": 1, "cmd": "list_companies", "args": null})");
+  ASSERT_TRUE(null_args && *null_args);
+  EXPECT_EQ((*null_args)->args_text, "null");
 }
 
 TEST(Bridge, AnswersAMalformedCallWhenItHasAnId) {
@@ -24,7 +26,8 @@ TEST(Bridge, AnswersAMalformedCallWhenItHasAnId) {
   ASSERT_FALSE(*call);
   EXPECT_EQ(id, 12);
   EXPECT_EQ(call->error().message(), "The call names no command.");
-  for (const char* unanswerable : {"", "[]", "not json", R"({"cmd": "x"})", R"({"id": "7", "cmd": "x"})"})
+  for (const char* unanswerable : {"", "[]", "not json", R"({"cmd": "x"})", R"({"id": "7", "cmd": "x"})",
+                                   "\xEF\xBB\xBF{\"id\": 1, \"cmd\": \"x\", \"args\": {}}"})
     EXPECT_FALSE(shell::parse_bridge_message(unanswerable)) << unanswerable;
 }
 

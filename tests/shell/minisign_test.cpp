@@ -101,5 +101,17 @@ TEST(Minisign, VerifiesTheMinisignToolsOwnSignatures) {
     std::string sig = read_file(dir / "package.minisig");
     EXPECT_TRUE(shell::verify_signature(package, shell::base64_encode(sig), *key)) << form;
     EXPECT_FALSE(shell::verify_signature(package + "!", sig, *key)) << form;
+    // A comment of one's own names no file, so it can't sign an update package.
+    auto unnamed = shell::verify_file_signature(dir / "package", sig, *key, "package");
+    ASSERT_FALSE(unnamed) << form;
+    EXPECT_EQ(unnamed.error().message(), "The update's signature was made for another file than package.");
+    // minisign's own comment names the file signed.
+    ASSERT_EQ(run("-S " + form + " -s key.sec -m package"), 0);
+    sig = read_file(dir / "package.minisig");
+    EXPECT_TRUE(shell::verify_file_signature(dir / "package", sig, *key, "package")) << form;
+    EXPECT_FALSE(shell::verify_file_signature(dir / "package", sig, *key, "bexlor-accounting")) << form;
+    write_file(dir / "package", package + "!");
+    EXPECT_FALSE(shell::verify_file_signature(dir / "package", sig, *key, "package")) << form;
+    write_file(dir / "package", package);
   }
 }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <fstream>
+
 #include "shell/base64.hpp"
+#include "shell/package_check.hpp"
 #include "shell/updater.hpp"
+#include "support/fake_program.hpp"
 #include "support/fake_update_server.hpp"
 #include "support/minisign_signer.hpp"
 #include "support/temp_dir.hpp"
@@ -12,7 +17,11 @@ using namespace testing_support;
 namespace {
 
 const std::string old_program = "#!/bin/sh\necho 0.7.7\n";
-const std::string new_program = "#!/bin/sh\necho 0.8.0\n" + std::string(100000, '#') + "\n";
+const std::string new_program = fake_program("0.8.0", this_machine, 100000);
+
+std::size_t entries_in(const std::filesystem::path& folder) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
 
 struct UpdateFixture : ::testing::Test {
   FakeUpdateServer server;
@@ -30,7 +39,8 @@ struct UpdateFixture : ::testing::Test {
                            .public_key = keys.public_key_base64,
                            .current = *shell::parse_version("0.7.7"),
                            .target = "linux-x86_64",
-                           .executable = program});
+                           .executable = program,
+                           .allow_plain_http = true});
   }
 
   // The manifest offering a version, its package signed by the given keys.
@@ -87,8 +97,10 @@ TEST_F(UpdateFixture, CheckFailuresSayWhy) {
   }
   server.set_manifest("", 500);
   EXPECT_EQ(u.check().error().message(), "The update server answered with status 500.");
-  auto unreachable = shell::Updater({.endpoint = "http://127.0.0.1:1/latest.json", .public_key = keys.public_key_base64,
-                                     .current = *shell::parse_version("0.7.7")});
+  auto unreachable = shell::Updater({.endpoint = "http://127.0.0.1:1/latest.json",
+                                     .public_key = keys.public_key_base64,
+                                     .current = *shell::parse_version("0.7.7"),
+                                     .allow_plain_http = true});
   auto check = unreachable.check();
   ASSERT_FALSE(check);
   EXPECT_TRUE(check.error().message().starts_with("Couldn't reach the update server")) << check.error().message();
@@ -120,7 +132,7 @@ TEST_F(UpdateFixture, DownloadReportsProgressAndInstallReplacesTheProgram) {
     ::stat(program.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0751u);
     // Nothing is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(entries_in(dir.path()), 1u);
   }
 }
 
@@ -164,10 +176,149 @@ TEST_F(UpdateFixture, OffersAreReleasedByClose) {
   EXPECT_NE(gone.error().message().find("no longer there"), std::string::npos);
   EXPECT_EQ(server.package_requests(), 0);
   EXPECT_FALSE(shell::updater_command(u, "updater", "download", Json::object(), nullptr));
+
+  // A package downloaded but not installed goes with its offer.
+  Json kept = *u.check();
+  ASSERT_TRUE(shell::updater_command(u, "updater", "download", {{"rid", kept["rid"]}}, nullptr));
+  EXPECT_EQ(entries_in(dir.path()), 2u);
+  EXPECT_TRUE(shell::updater_command(u, "resources", "close", {{"rid", kept["rid"]}}, nullptr));
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+  EXPECT_EQ(read_file(program), old_program);
 }
 
-TEST(ReplaceExecutable, FailsCleanlyWhenTheFolderCannotBeWritten) {
-  auto missing = shell::replace_executable("/nonexistent-folder/bexlor-accounting", "x");
+TEST(PackageFile, FailsCleanlyWhenTheProgramFileIsMissing) {
+  auto missing = shell::PackageFile::create_beside("/nonexistent-folder/bexlor-accounting");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().message().starts_with("Couldn't find the program file")) << missing.error().message();
+}
+
+TEST_F(UpdateFixture, TheProgramTakesHttpsAddressesOnly) {
+  auto real = shell::Updater({.endpoint = server.manifest_url(),
+                              .public_key = keys.public_key_base64,
+                              .current = *shell::parse_version("0.7.7"),
+                              .executable = program});
+  offer("0.8.0", keys);
+  auto check = real.check();
+  ASSERT_FALSE(check);
+  EXPECT_NE(check.error().message().find("isn't an https address"), std::string::npos) << check.error().message();
+  EXPECT_EQ(server.manifest_requests(), 0);
+
+  // A manifest that came over https may still name a plain http package.
+  Json manifest = {{"version", "0.8.0"}, {"url", server.package_url()}, {"signature", "x"}};
+  auto http_package = shell::parse_manifest(manifest.dump(), "linux-x86_64");
+  ASSERT_FALSE(http_package);
+  EXPECT_NE(http_package.error().message().find("the package \"url\" isn't an https address"), std::string::npos);
+  manifest["url"] = "HTTPS://updates.example/0.8.0/bexlor%2Daccounting?sig=1#x";
+  auto https_package = shell::parse_manifest(manifest.dump(), "linux-x86_64");
+  ASSERT_TRUE(https_package) << https_package.error().message();
+  EXPECT_EQ(https_package->file_name, "bexlor-accounting");
+  manifest["url"] = "https://updates.example/";
+  EXPECT_FALSE(shell::parse_manifest(manifest.dump(), "linux-x86_64"));
+  EXPECT_EQ(read_file(program), old_program);
+}
+
+// Each of these verifies against the key, yet is not a newer build of this program.
+TEST_F(UpdateFixture, ASignedPackageMustBeANewerProgramForThisComputerNamedByItsSignature) {
+  const std::uint16_t other_machine = this_machine == EM_X86_64 ? EM_AARCH64 : EM_X86_64;
+  struct Case {
+    std::string what;
+    std::string package;
+    std::string trusted_comment;
+    std::string error;
+  } cases[] = {
+      {"an older build", fake_program("0.7.6"), "", "is version 0.7.6, which isn't newer than this program's 0.7.7"},
+      {"the same build", fake_program("0.7.7"), "", "is version 0.7.7, which isn't newer"},
+      {"a script", "#!/bin/sh\necho 0.8.0\n", "", "isn't a program for this computer"},
+      {"another processor's build", fake_program("0.8.0", other_machine), "", "isn't a program for this computer"},
+      {"a build stating no version", fake_program(""), "", "doesn't say which version it is"},
+      {"another file's signature", new_program, "timestamp:1800000000\tfile:bexlor-helper",
+       "signature was made for another file than bexlor-accounting"},
+  };
+  auto u = updater();
+  for (const auto& c : cases) {
+    Json manifest = {{"version", "0.8.0"},
+                     {"url", server.package_url()},
+                     {"signature", shell::base64_encode(c.trusted_comment.empty()
+                                                            ? minisign_sign(keys, c.package)
+                                                            : minisign_sign(keys, c.package, true, c.trusted_comment))}};
+    server.set_manifest(manifest.dump());
+    server.set_package(c.package);
+    Json made = *u.check();
+    auto done = shell::updater_command(u, "updater", "download_and_install", {{"rid", made["rid"]}}, nullptr);
+    ASSERT_FALSE(done) << c.what;
+    EXPECT_NE(done.error().message().find(c.error), std::string::npos) << c.what << ": " << done.error().message();
+    EXPECT_EQ(read_file(program), old_program) << c.what;
+    EXPECT_EQ(entries_in(dir.path()), 1u) << c.what;
+  }
+}
+
+TEST_F(UpdateFixture, ADownloadThatNeverEndsIsStoppedByItsTimeLimit) {
+  auto u = shell::Updater({.endpoint = server.manifest_url(),
+                           .public_key = keys.public_key_base64,
+                           .current = *shell::parse_version("0.7.7"),
+                           .target = "linux-x86_64",
+                           .executable = program,
+                           .allow_plain_http = true,
+                           .package_time_limit_seconds = 2});
+  offer("0.8.0", keys);
+  server.set_endless_package();
+  Json made = *u.check();
+  auto started = std::chrono::steady_clock::now();
+  auto done = shell::updater_command(u, "updater", "download_and_install", {{"rid", made["rid"]}}, nullptr);
+  auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error().message(), "The update server took too long to answer. Try again.");
+  EXPECT_LT(took, std::chrono::seconds(20));
+  EXPECT_EQ(read_file(program), old_program);
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+namespace {
+
+long status_kib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with(field)) return std::stol(line.substr(std::string_view(field).size()));
+  return -1;
+}
+
+}  // namespace
+
+// The package goes to disk as it arrives and is checked from there: a 200 MB update raises the
+// process's peak memory by little more than the transfer's buffers.
+TEST_F(UpdateFixture, ALargeUpdateIsStreamedToDiskNotHeldInMemory) {
+  constexpr std::size_t size = 200u << 20;
+  TempDir served;
+  auto package_path = served / "bexlor-accounting";
+  std::string signature;
+  {
+    std::string package = fake_program("0.8.0", this_machine, size);
+    signature = shell::base64_encode(minisign_sign(keys, package));
+    write_file(package_path, package);
+  }
+  Json manifest = {{"version", "0.8.0"}, {"url", server.package_url()}, {"signature", signature}};
+  server.set_manifest(manifest.dump());
+  server.set_package_file(package_path);
+  auto u = updater();
+  Json made = *u.check();
+
+  long before_kib = status_kib("VmRSS:");
+  {
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";  // restarts the peak count (VmHWM) from the present size
+  }
+  auto done = shell::updater_command(u, "updater", "download_and_install", {{"rid", made["rid"]}}, nullptr);
+  long peak_kib = status_kib("VmHWM:");
+  ASSERT_TRUE(done) << done.error().message();
+  EXPECT_LT(peak_kib - before_kib, 8 * 1024) << "peak grew from " << before_kib << " KiB to " << peak_kib << " KiB";
+  EXPECT_EQ(std::filesystem::file_size(program), std::filesystem::file_size(package_path));
+  EXPECT_EQ(*shell::stated_version(program), "0.8.0");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(PackageCheck, ThisBuildStatesItsOwnVersion) {
+  auto stated = shell::stated_version("/proc/self/exe");
+  ASSERT_TRUE(stated) << stated.error().message();
+  EXPECT_EQ(*stated, "0.7.7");
 }

@@ -1,7 +1,9 @@
 #include "support/fake_update_server.hpp"
 
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 namespace testing_support {
 
@@ -15,6 +17,25 @@ FakeUpdateServer::FakeUpdateServer() {
   server_.Get("/bexlor-accounting", [this](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(mutex_);
     ++package_requests_;
+    if (endless_) {
+      res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        static const std::string trickle(512, 'x');
+        return !stopping_ && sink.write(trickle.data(), trickle.size());
+      });
+      return;
+    }
+    if (!package_file_.empty()) {
+      auto file = std::make_shared<std::ifstream>(package_file_, std::ios::binary);
+      res.set_content_provider(std::filesystem::file_size(package_file_), "application/octet-stream",
+                               [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 std::vector<char> piece(std::min<size_t>(length, 64 * 1024));
+                                 file->seekg(static_cast<std::streamoff>(offset));
+                                 file->read(piece.data(), static_cast<std::streamsize>(piece.size()));
+                                 return file->gcount() > 0 && sink.write(piece.data(), static_cast<size_t>(file->gcount()));
+                               });
+      return;
+    }
     if (!chunked_) return res.set_content(package_, "application/octet-stream");
     auto bytes = std::make_shared<std::string>(package_);
     res.set_chunked_content_provider("application/octet-stream", [bytes](size_t offset, httplib::DataSink& sink) {
@@ -33,6 +54,7 @@ FakeUpdateServer::FakeUpdateServer() {
 }
 
 FakeUpdateServer::~FakeUpdateServer() {
+  stopping_ = true;
   server_.stop();
   thread_.join();
 }
@@ -47,6 +69,19 @@ void FakeUpdateServer::set_package(std::string bytes, bool chunked) {
   std::lock_guard lock(mutex_);
   package_ = std::move(bytes);
   chunked_ = chunked;
+  package_file_.clear();
+  endless_ = false;
+}
+
+void FakeUpdateServer::set_package_file(std::filesystem::path file) {
+  std::lock_guard lock(mutex_);
+  package_file_ = std::move(file);
+  endless_ = false;
+}
+
+void FakeUpdateServer::set_endless_package() {
+  std::lock_guard lock(mutex_);
+  endless_ = true;
 }
 
 int FakeUpdateServer::manifest_requests() const {

@@ -196,7 +196,7 @@ struct UpdateRun {
   }
 };
 
-const std::string new_version = "#!/bin/sh\necho \"TEST running 0.8.0 generation $BEXLOR_TEST_GENERATION\"\n";
+const std::string new_version = read_file(BEXLOR_NEWER_BUILD_EXE);
 
 }  // namespace
 
@@ -227,7 +227,7 @@ TEST(WindowUpdate, ABadOrWrongKeySignatureIsRefusedAndNothingReplaced) {
     std::string error;
   } cases[] = {
       {other, new_version, "signed with key " + other.key_id_hex},
-      {u.keys, new_version + "echo tampered\n", "doesn't match the downloaded file"},
+      {u.keys, new_version + "tampered", "doesn't match the downloaded file"},
   };
   for (const auto& c : cases) {
     u.offer(new_version, c.signer);
@@ -303,4 +303,18 @@ TEST(Window, StaysOnItsOwnPagesAndLoadsNothingRemote) {
                            "after http at bexlor://app/", "remote fetch refused"})
     EXPECT_TRUE(run.printed_line(line)) << line << "\n" << diagnostics(run);
   EXPECT_EQ(server.manifest_requests(), 0);
+}
+
+// The filter that keeps remote content out can't be compiled (its store is not a folder): the
+// pages never load, and the program ends as any start-up failure does.
+TEST(Window, WithoutItsContentFilterThePagesNeverLoadAndTheProgramEndsWithStatus101) {
+  TempDir home;
+  auto store = home / ".local/share/ca.bexlor.accounting/webview/content-rules";
+  std::filesystem::create_directories(store.parent_path());
+  write_file(store, "not a folder");
+  auto run = run_window(window_exe, "test('page loaded'); quit(0);", {}, home.path());
+  EXPECT_EQ(run.status, 101) << diagnostics(run);
+  EXPECT_FALSE(run.printed_line("page loaded")) << diagnostics(run);
+  EXPECT_NE(run.stderr_text.find("Failed to setup app: the remote-content filter couldn't be compiled: "), std::string::npos)
+      << diagnostics(run);
 }

@@ -1,6 +1,7 @@
 // bexlor-testhost: the real command table over HTTP on 127.0.0.1, for browser tests and checks.
 //   POST /__invoke  {"cmd": NAME, "args": {...}}  ->  {"ok": RESULT} | {"err": "MESSAGE"}
 //   "plugin:" names answer from the script of tools/testhost/shell_script.hpp.
+// Every POST must come as application/json from this computer (tools/testhost/request_guard.hpp).
 #include <httplib.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "commands/dispatch.hpp"
 #include "pages.hpp"
+#include "request_guard.hpp"
 #include "shell/bridge.hpp"
 #include "shell/permissions.hpp"
 #include "shell_script.hpp"
@@ -38,23 +40,35 @@ int main(int argc, char** argv) {
   testhost::ShellScript shell_script;
   shell_script.add_routes(server);
 
+  int port = parse_port(argc, argv);
+  int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
+  if (bound <= 0) {
+    std::cerr << "could not listen on 127.0.0.1" << (port > 0 ? ":" + std::to_string(port) : "") << "\n";
+    return 1;
+  }
+  server.set_pre_routing_handler([bound](const httplib::Request& req, httplib::Response& res) {
+    if (req.method != "POST") return httplib::Server::HandlerResponse::Unhandled;
+    auto refusal = testhost::refuse_post(req, bound);
+    if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = refusal->status;
+    res.set_content(refusal->reason, "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
   server.Post("/__invoke", [&](const httplib::Request& req, httplib::Response& res) {
-    Json call;
-    try {
-      call = Json::parse(req.body);
-    } catch (const Json::exception& e) {
+    auto bad_call = [&](const std::string& why) {
       res.status = 400;
-      res.set_content(std::string("bad call: ") + e.what(), "text/plain");
-      return;
-    }
-    if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
-      res.status = 400;
-      res.set_content("bad call: expected {\"cmd\": NAME, \"args\": {...}}", "text/plain");
-      return;
-    }
-    std::string name = call["cmd"].get<std::string>();
+      res.set_content("bad call: " + why, "text/plain");
+    };
+    auto call = shell::parse_call_message(req.body);
+    if (!call) return bad_call(call.error().message());
+    if (!call->contains("cmd") || !(*call)["cmd"].is_string())
+      return bad_call("expected {\"cmd\": NAME, \"args\": {...}}");
+    std::string name = (*call)["cmd"].get<std::string>();
     // The arguments go on as text so the command reads them exactly as the window would send them.
-    std::string args_text = call.contains("args") ? shell::json_raw_member(req.body, "args") : "{}";
+    auto args = shell::call_arguments_text(req.body, *call);
+    if (!args) return bad_call(args.error().message());
+    std::string args_text = std::move(*args);
     if (shell::is_plugin_call(name)) {
       res.set_content(shell_script.invoke(name, args_text), "application/json");
       return;
@@ -68,12 +82,6 @@ int main(int argc, char** argv) {
 
   serve_pages(server);
 
-  int port = parse_port(argc, argv);
-  int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
-  if (bound <= 0) {
-    std::cerr << "could not listen on 127.0.0.1" << (port > 0 ? ":" + std::to_string(port) : "") << "\n";
-    return 1;
-  }
   std::cout << "listening on http://127.0.0.1:" << bound << std::endl;
   server.listen_after_bind();
   return 0;

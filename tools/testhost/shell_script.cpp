@@ -1,5 +1,6 @@
 #include "shell_script.hpp"
 
+#include "commands/args.hpp"
 #include "shell/config.hpp"
 #include "shell/permissions.hpp"
 
@@ -25,10 +26,11 @@ Json ShellScript::default_answer(const std::string& name) const {
 }
 
 std::string ShellScript::invoke(const std::string& name, const std::string& args_text) {
-  Json args = Json::parse(args_text.empty() ? "{}" : args_text, nullptr, false);
-  if (args.is_discarded()) args = args_text;
+  // Read as the window reads them: an object, nested no deeper than the commands allow.
+  auto args = commands::read_arguments(name, args_text);
   std::lock_guard lock(mutex_);
-  calls_.push_back({{"cmd", name}, {"args", args}});
+  calls_.push_back({{"cmd", name}, {"args", args ? *args : Json(args_text)}});
+  if (!args) return Json{{"err", args.error().message()}}.dump();
   auto permitted = shell::check_permission(name);
   if (!permitted) return Json{{"err", permitted.error().message()}}.dump();
   Json answer;
@@ -43,8 +45,10 @@ std::string ShellScript::invoke(const std::string& name, const std::string& args
 
 void ShellScript::add_routes(httplib::Server& server) {
   server.Post("/__script", [this](const httplib::Request& req, httplib::Response& res) {
-    Json script = Json::parse(req.body, nullptr, false);
-    if (!script.is_object() || !script.contains("cmd") || !script["cmd"].is_string() ||
+    auto read = commands::read_arguments("__script", req.body);
+    if (!read) return bad_request(res, read.error().message());
+    const Json& script = *read;
+    if (!script.contains("cmd") || !script["cmd"].is_string() ||
         !shell::is_plugin_call(script["cmd"].get<std::string>()))
       return bad_request(res, "expected {\"cmd\": \"plugin:...\", \"answer\": {\"ok\": VALUE} | {\"err\": TEXT}}");
     const Json& answer = script.contains("answer") ? script["answer"] : Json();

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   hooks.start_path = env("BEXLOR_TEST_START_PATH");
   std::string url = env("BEXLOR_TEST_UPDATE_URL"), key = env("BEXLOR_TEST_UPDATE_KEY");
   hooks.adjust_config = [url, key](shell::AppConfig& config) {
+    config.updater.allow_plain_http = true;  // the tests' update servers run on 127.0.0.1
     if (!url.empty()) config.updater.endpoints = {url};
     if (!key.empty()) config.updater.public_key = key;
   };
