@@ -2,13 +2,13 @@
 // What the company owes each vendor on a date, by age, beside the balance of Accounts Payable.
 #include <string_view>
 
-#include "aging/aging.hpp"
+#include "reports/aging.hpp"
 
 namespace payables::aging {
 
 // The shared report, written with the vendors' keys.
 struct AgingReport {
-  ::aging::Report report;
+  ::reports::aging::Report report;
 };
 
 // Refuses a date that isn't YYYY-MM-DD; reads only.

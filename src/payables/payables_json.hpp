@@ -65,6 +65,6 @@ Json to_json(const OwnerAccount& account);
 
 namespace payables::aging {
 inline Json to_json(const AgingReport& aging) {
-  return ::aging::to_json(aging.report, "vendors", "vendorId", "vendorName");
+  return ::reports::aging::to_json(aging.report, "vendors", "vendorId", "vendorName");
 }
 }  // namespace payables::aging

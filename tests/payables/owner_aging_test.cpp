@@ -42,7 +42,7 @@ TEST(PayablesAging, EmptyReportStillCarriesTheLedgerBalanceAndLeavesOutDraftsVoi
   auto report = payables::aging::build(books.conn, "2025-04-01");
   ASSERT_TRUE(report) << failure(report);
   EXPECT_TRUE(report->report.parties.empty());
-  EXPECT_EQ(report->report.buckets, (aging::Buckets{0, 0, 0, 0, 0}));
+  EXPECT_EQ(report->report.buckets, (reports::aging::Buckets{0, 0, 0, 0, 0}));
   EXPECT_EQ(report->report.total_cents, 0);
   EXPECT_EQ(report->report.ledger_balance_cents, -500);
 }
@@ -50,5 +50,5 @@ TEST(PayablesAging, EmptyReportStillCarriesTheLedgerBalanceAndLeavesOutDraftsVoi
 TEST(AgingBuckets, LimitsAtEachEdge) {
   const std::pair<std::int64_t, unsigned> cases[] = {{-5, 0}, {0, 0}, {1, 1}, {30, 1}, {31, 2},
                                                      {60, 2}, {61, 3}, {90, 3}, {91, 4}, {10000, 4}};
-  for (auto [days, bucket] : cases) EXPECT_EQ(aging::bucket_for(days), bucket) << days;
+  for (auto [days, bucket] : cases) EXPECT_EQ(reports::aging::bucket_for(days), bucket) << days;
 }

@@ -11,7 +11,7 @@
 #include "db/sqlite.hpp"
 #include "json.hpp"
 
-namespace aging {
+namespace reports::aging {
 
 inline constexpr std::size_t bucket_count = 5;
 inline constexpr std::array<std::string_view, bucket_count> bucket_labels = {
@@ -74,4 +74,4 @@ Result<std::int64_t> ledger_balance(db::Connection& conn, std::string_view accou
 // id_key, name_key the keys of each row ("vendorId", "vendorName").
 Json to_json(const Report& report, std::string_view party_key, std::string_view id_key, std::string_view name_key);
 
-}  // namespace aging
+}  // namespace reports::aging

@@ -1,8 +1,8 @@
-#include "aging/aging.hpp"
+#include "reports/aging.hpp"
 
 #include "money.hpp"
 
-namespace aging {
+namespace reports::aging {
 
 unsigned bucket_for(std::int64_t days) {
   if (days <= 0) return 0;
@@ -105,4 +105,4 @@ Json to_json(const Report& report, std::string_view party_key, std::string_view 
   return out;
 }
 
-}  // namespace aging
+}  // namespace reports::aging
