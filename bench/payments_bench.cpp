@@ -20,6 +20,11 @@ constexpr int new_payments = payment_count - bill_count / 10;
 constexpr int new_applications = 90'000;  // with the core file's 10,000
 constexpr int owner_payments = 20'000;
 
+// Above every cheque already on the file, so a kept file can be run again.
+std::int64_t first_free_cheque(db::Connection& conn) {
+  return must(conn.query_int64("SELECT COALESCE(MAX(cheque_number), 0) + 1 FROM bill_payments"));
+}
+
 // Adds the payments once; a kept file that already has them is used as it is.
 Books& payment_books() {
   static bool filled = [] {
@@ -123,7 +128,8 @@ BENCHMARK(BM_VendorOpenItemsOfOneVendor)->Unit(benchmark::kMillisecond);
 void BM_PaymentToTenBills(benchmark::State& state) {
   auto& b = payment_books();
   auto& h = host();
-  static std::int64_t cheque = 1'000'000;
+  std::int64_t cheque = 0;
+  h.with_conn([&](db::Connection& conn) { cheque = first_free_cheque(conn); });
   for (auto _ : state) {
     Json allocations = Json::array();
     for (int i = 0; i < 10; ++i) allocations.push_back({{"billId", 1 + vendor_count * i}, {"amountCents", 1}});
@@ -147,7 +153,7 @@ void BM_PaymentToTenBillsFloor(benchmark::State& state) {
     auto link = must(conn.prepare("UPDATE journal_entries SET source_id = ?1 WHERE id = ?2"));
     auto applied = must(conn.prepare("INSERT INTO ap_allocations (date, payment_id, bill_id, amount_cents) "
                                      "VALUES ('2025-06-30', ?1, ?2, 1)"));
-    static std::int64_t cheque = 5'000'000;
+    std::int64_t cheque = first_free_cheque(conn);
     for (auto _ : state) {
       must(conn.exec("BEGIN DEFERRED"));
       must(entry.reset());
