@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "db/sqlite.hpp"
 #include "error.hpp"
 
 namespace bench_support {
@@ -23,6 +24,20 @@ T must(Result<T> result) {
 }
 inline void must(Status status) {
   if (!status) die(status.error());
+}
+
+// Steps every row of a floor query once, reading each column as a row reader would; answers
+// how many rows there were.
+inline std::int64_t read_every_row(db::Statement& stmt) {
+  must(stmt.reset());
+  std::int64_t rows = 0;
+  std::size_t bytes = 0;
+  while (must(stmt.step())) {
+    ++rows;
+    for (int c = 0; c < stmt.column_count(); ++c) bytes += stmt.is_null(c) ? 0 : stmt.text(c).size();
+  }
+  benchmark::DoNotOptimize(bytes);
+  return rows;
 }
 
 // The process's peak resident size so far and SQLite's heap now.

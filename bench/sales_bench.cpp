@@ -207,17 +207,8 @@ void run_floor(benchmark::State& state, const std::string& sql, std::optional<st
   books().with_conn([&](db::Connection& conn) {
     auto stmt = must(conn.prepare(sql));
     std::int64_t rows = 0;
-    for (auto _ : state) {
-      must(stmt.reset());
-      if (param) must(stmt.bind(1, *param));
-      rows = 0;
-      std::size_t bytes = 0;
-      while (must(stmt.step())) {
-        ++rows;
-        for (int c = 0; c < stmt.column_count(); ++c) bytes += stmt.is_null(c) ? 0 : stmt.text(c).size();
-      }
-      benchmark::DoNotOptimize(bytes);
-    }
+    if (param) must(stmt.bind(1, *param));  // a binding outlives reset
+    for (auto _ : state) rows = bench_support::read_every_row(stmt);
     state.counters["rows"] = static_cast<double>(rows);
   });
   record_memory(state);

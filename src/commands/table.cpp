@@ -15,32 +15,12 @@ Result<Json> unavailable(Context&, const Args& args) {
   return invalid(args.command() + " isn't available yet.");
 }
 
-// Customer payments, statements, aging, opening receivables and Stripe.
+// The Stripe commands.
 const Command unbuilt_sales_commands[] = {
     {"clear_stripe_key", unavailable},
-    {"create_customer_payment", unavailable},
-    {"create_customer_refund", unavailable},
-    {"create_opening_receivables", unavailable},
     {"create_payment_link", unavailable},
-    {"customer_statement", unavailable},
-    {"get_customer_payment", unavailable},
-    {"list_customer_payments", unavailable},
-    {"receivables_aging", unavailable},
     {"set_stripe_key", unavailable},
     {"sync_stripe_payments", unavailable},
-    {"void_customer_payment", unavailable},
-};
-
-const Command inventory_commands[] = {
-    {"delete_inventory_count", unavailable},
-    {"get_inventory_count", unavailable},
-    {"inventory_book_value", unavailable},
-    {"inventory_purchases", unavailable},
-    {"list_inventory_counts", unavailable},
-    {"list_inventory_items", unavailable},
-    {"save_inventory_count", unavailable},
-    {"save_inventory_item", unavailable},
-    {"void_inventory_count", unavailable},
 };
 
 // Payroll commands still to come; the built ones are listed beside their bodies.
@@ -116,9 +96,9 @@ constexpr std::size_t command_count = 164;
 std::vector<Command> checked_table() {
   std::vector<Command> all;
   for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
-                     recurring_commands(), report_commands(), gst_hst_commands(),
+                     recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
                      sales_commands(), std::span<const Command>(unbuilt_sales_commands), payables_commands(),
-                     std::span<const Command>(inventory_commands), payroll_commands(),
+                     inventory_commands(), payroll_commands(),
                      std::span<const Command>(unbuilt_payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
                      std::span<const Command>(import_commands), std::span<const Command>(accountant_commands),

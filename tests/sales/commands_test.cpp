@@ -36,6 +36,14 @@ const std::vector<std::pair<std::string, std::string>> calls = {
     {"delete_invoice", R"({"id": 1})"},
     {"apply_customer_credit", R"({"input": {"date": "2025-01-01", "creditId": 1, "invoices": []}})"},
     {"remove_ar_allocation", R"({"id": 1})"},
+    {"create_customer_payment", R"({"payment": {"customerId": 1, "date": "2025-01-01", "accountId": 1, "allocations": []}})"},
+    {"get_customer_payment", R"({"id": 1})"},
+    {"list_customer_payments", "{}"},
+    {"void_customer_payment", R"({"id": 1})"},
+    {"create_customer_refund", R"({"refund": {"date": "2025-01-01", "accountId": 1, "amountCents": 1, "paymentId": 1}})"},
+    {"receivables_aging", R"({"asOf": "2025-01-01"})"},
+    {"customer_statement", R"({"customerId": 1, "from": "2025-01-01", "to": "2025-01-31"})"},
+    {"create_opening_receivables", R"({"accountId": 1, "entries": []})"},
 };
 
 std::string message(const Json& answer) { return answer.is_string() ? answer.get<std::string>() : answer.dump(); }

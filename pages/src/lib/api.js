@@ -57,3 +57,15 @@ export const accountantApi = {
   inspectPackage: (path) => invoke('inspect_accountant_package', { path }),
   openPackage: (path) => invoke('open_accountant_package', { path })
 };
+
+export const inventoryApi = {
+  listItems: () => invoke('list_inventory_items'),
+  saveItem: (item) => invoke('save_inventory_item', { item }),
+  listCounts: () => invoke('list_inventory_counts'),
+  getCount: (id) => invoke('get_inventory_count', { id }),
+  saveCount: (count, post) => invoke('save_inventory_count', { count, post }),
+  voidCount: (id) => invoke('void_inventory_count', { id }),
+  deleteCount: (id) => invoke('delete_inventory_count', { id }),
+  bookValue: (date) => invoke('inventory_book_value', { date }),
+  purchases: (from, to) => invoke('inventory_purchases', { from, to })
+};
