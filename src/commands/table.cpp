@@ -23,22 +23,6 @@ const Command unbuilt_sales_commands[] = {
     {"sync_stripe_payments", unavailable},
 };
 
-// Payables commands still to come; the built ones are listed beside their bodies.
-const Command unbuilt_payables_commands[] = {
-    {"apply_vendor_credit", unavailable},
-    {"create_bill_payment", unavailable},
-    {"create_opening_payables", unavailable},
-    {"get_bill_payment", unavailable},
-    {"list_bill_payments", unavailable},
-    {"next_cheque_number", unavailable},
-    {"owner_account", unavailable},
-    {"payables_aging", unavailable},
-    {"reimburse_owner", unavailable},
-    {"remove_ap_allocation", unavailable},
-    {"vendor_open_items", unavailable},
-    {"void_bill_payment", unavailable},
-};
-
 // Payroll commands still to come; the built ones are listed beside their bodies.
 const Command unbuilt_payroll_commands[] = {
     {"add_pay_run_employee", unavailable},
@@ -110,7 +94,6 @@ std::vector<Command> checked_table() {
   for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
                      recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
                      sales_commands(), std::span<const Command>(unbuilt_sales_commands), payables_commands(),
-                     std::span<const Command>(unbuilt_payables_commands),
                      inventory_commands(), payroll_commands(),
                      std::span<const Command>(unbuilt_payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
