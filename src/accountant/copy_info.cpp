@@ -1,6 +1,6 @@
 #include "accountant/copy_info.hpp"
 
-#include "db/sources.hpp"
+#include "accountant/copy_base.hpp"
 
 namespace accountant {
 
@@ -13,21 +13,15 @@ Json to_json(const CopyInfo& info) {
 }
 
 Result<std::optional<CopyInfo>> copy_info(db::Connection& conn) {
-  BEX_ASSIGN(auto stmt, conn.prepare("SELECT copy_id, copy_made_at, coalesce(copy_base_entry_id, 0) "
-                                     "FROM company_info WHERE id = 1"));
-  BEX_ASSIGN(bool row, stmt.step());
-  if (!row || stmt.is_null(0)) return std::optional<CopyInfo>();
+  BEX_ASSIGN(auto base, copy_base(conn));
+  if (!base) return std::optional<CopyInfo>();
   CopyInfo info;
-  info.made_at = stmt.text(1);
-  std::int64_t base_entry = stmt.int64(2);
-  // The accountant's own entries: manual entries made after the copy that no manual void reverses.
-  BEX_ASSIGN(auto counts, conn.query(
-                              "SELECT count(*), coalesce(sum(NOT EXISTS (SELECT 1 FROM accountant_sent s "
-                              "WHERE s.journal_entry_id = e.id)), 0) "
-                              "FROM journal_entries e WHERE e.source = " + source::sql(source::manual) +
-                                  " AND e.id > ?1 AND NOT EXISTS (SELECT 1 FROM journal_entries v "
-                                  "WHERE v.source = " + source::sql(source::manual_void) + " AND v.source_id = e.id)",
-                              base_entry));
+  BEX_ASSIGN(auto made_at, conn.query_optional_text("SELECT copy_made_at FROM company_info WHERE id = 1"));
+  info.made_at = made_at.value_or("");
+  BEX_ASSIGN(auto counts, conn.query("SELECT count(*), count(*) FILTER (WHERE NOT EXISTS (SELECT 1 FROM "
+                                     "accountant_sent s WHERE s.journal_entry_id = e.id)) " +
+                                         std::string(own_entries_condition),
+                                     base->base_entry_id));
   BEX_ASSIGN(bool counted, counts.step());
   if (!counted) return fail(db::Connection::no_rows());
   info.own_entries = counts.int64(0);

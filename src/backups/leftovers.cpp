@@ -105,7 +105,7 @@ void clear_company_leftovers(const fs::path& folder) {
     std::string name = without_companion_suffix(it->path().filename().string());
     fs::path path = folder / name;
     if (name == ".opening-copy.tmp") {
-      remove_database_files(path);
+      if (!is_in_use(path)) remove_database_files(path);
     } else if (is_staged_copy(name) && !is_in_use(path)) {
       std::error_code status_ec;
       auto status = fs::symlink_status(path, status_ec);

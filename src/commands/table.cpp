@@ -23,22 +23,6 @@ const Command unbuilt_sales_commands[] = {
     {"sync_stripe_payments", unavailable},
 };
 
-// Payables commands still to come; the built ones are listed beside their bodies.
-const Command unbuilt_payables_commands[] = {
-    {"apply_vendor_credit", unavailable},
-    {"create_bill_payment", unavailable},
-    {"create_opening_payables", unavailable},
-    {"get_bill_payment", unavailable},
-    {"list_bill_payments", unavailable},
-    {"next_cheque_number", unavailable},
-    {"owner_account", unavailable},
-    {"payables_aging", unavailable},
-    {"reimburse_owner", unavailable},
-    {"remove_ap_allocation", unavailable},
-    {"vendor_open_items", unavailable},
-    {"void_bill_payment", unavailable},
-};
-
 const Command payroll_filing_commands[] = {
     {"delete_roe", unavailable},
     {"list_roes", unavailable},
@@ -69,17 +53,13 @@ const Command import_commands[] = {
     {"wave_preview", unavailable},
 };
 
-const Command accountant_commands[] = {
+// Accountant commands still to come; the built ones are listed beside their bodies.
+const Command unbuilt_accountant_commands[] = {
     {"accountant_changes", unavailable},
     {"accountant_import_history", unavailable},
-    {"accountant_profile", unavailable},
     {"apply_accountant_changes", unavailable},
     {"export_accountant_changes", unavailable},
-    {"inspect_accountant_package", unavailable},
-    {"make_accountant_package", unavailable},
-    {"open_accountant_package", unavailable},
     {"preview_accountant_changes", unavailable},
-    {"set_accountant_profile", unavailable},
 };
 
 const Command demo_commands[] = {
@@ -96,10 +76,10 @@ std::vector<Command> checked_table() {
   for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
                      recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
                      sales_commands(), std::span<const Command>(unbuilt_sales_commands), payables_commands(),
-                     std::span<const Command>(unbuilt_payables_commands),
                      inventory_commands(), payroll_commands(),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
-                     std::span<const Command>(import_commands), std::span<const Command>(accountant_commands),
+                     std::span<const Command>(import_commands), accountant_commands(),
+                     std::span<const Command>(unbuilt_accountant_commands),
                      std::span<const Command>(demo_commands)}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),
                                            [](const Command& a, const Command& b) { return a.name >= b.name; });

@@ -1,5 +1,9 @@
 #include "payables/allocations.hpp"
 
+#include <algorithm>
+
+#include "db/connection.hpp"
+#include "ledger/format.hpp"
 #include "payables/rows.hpp"
 
 namespace payables::allocations {
@@ -128,6 +132,84 @@ Result<std::vector<Application>> for_document(db::Connection& conn, std::string_
     BEX_ASSIGN(a.label, label(conn, a.kind, a.doc_id));
   }
   return applications;
+}
+
+Result<std::optional<Remaining>> remaining(db::Connection& conn, std::string_view kind, std::int64_t id) {
+  auto read = [](const db::Statement& row) -> Result<Remaining> {
+    Remaining r;
+    BEX_ASSIGN(r.vendor_id, rows::int64(row, 0));
+    BEX_ASSIGN(r.date, rows::text(row, 1));
+    BEX_ASSIGN(r.open_cents, rows::int64(row, 2));
+    return r;
+  };
+  if (kind == "payment" || kind == "refund")
+    return rows::lookup(conn,
+                        "SELECT vendor_id, date, amount_cents - COALESCE((SELECT SUM(amount_cents) FROM "
+                        "effective_ap_allocations WHERE payment_id = ?1 OR refund_id = ?1), 0) FROM bill_payments "
+                        "WHERE id = ?1 AND voided_at IS NULL AND is_refund = ?2",
+                        read, id, kind == "refund");
+  if (kind == "bill" || kind == "credit")
+    return rows::lookup(conn,
+                        "SELECT vendor_id, bill_date, total_cents - COALESCE((SELECT SUM(amount_cents) FROM "
+                        "effective_ap_allocations WHERE bill_id = ?1 OR credit_id = ?1), 0) FROM effective_bills "
+                        "WHERE id = ?1 AND is_credit = ?2",
+                        read, id, kind == "credit");
+  return invalid("Unknown document type.");
+}
+
+Result<std::int64_t> apply(db::Connection& conn, std::string_view date, Settling from, Settled to,
+                           std::int64_t amount_cents) {
+  const std::string from_word = from.is_payment ? "payment" : "credit note";
+  const std::string to_word = to.is_bill ? "bill" : "refund";
+  if (amount_cents <= 0) return invalid("Amounts applied must be more than zero.");
+  BEX_ASSIGN(bool date_ok, db::is_valid_date(conn, date));
+  if (!date_ok) return invalid("Enter the date it was applied.");
+  BEX_ASSIGN(auto settling, remaining(conn, from.is_payment ? "payment" : "credit", from.id));
+  if (!settling) return invalid("That " + from_word + " isn't posted, or has been voided.");
+  BEX_ASSIGN(auto settled, remaining(conn, to.is_bill ? "bill" : "refund", to.id));
+  if (!settled) return invalid("That " + to_word + " isn't posted, or has been voided.");
+  if (settling->vendor_id != settled->vendor_id) return invalid("The " + to_word + " is from a different vendor.");
+  const std::string& later = std::max(settling->date, settled->date);
+  if (date < std::string_view(later))
+    return invalid("It can't be applied before " + later + ", the later of the two dates.");
+  if (amount_cents > settled->open_cents)
+    return invalid("That's more than the " + ledger::format_cents(settled->open_cents) + " still open on the " +
+                   to_word + ".");
+  if (amount_cents > settling->open_cents)
+    return invalid("That's more than the " + ledger::format_cents(settling->open_cents) + " left on the " +
+                   from_word + ".");
+  auto side = [](bool chosen, std::int64_t id) { return chosen ? std::optional<std::int64_t>(id) : std::nullopt; };
+  BEX_TRY(conn.execute("INSERT INTO ap_allocations (date, payment_id, credit_id, bill_id, refund_id, amount_cents) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                       date, side(from.is_payment, from.id), side(!from.is_payment, from.id), side(to.is_bill, to.id),
+                       side(!to.is_bill, to.id), amount_cents));
+  return conn.last_insert_rowid();
+}
+
+Status apply_to_bills(db::Connection& conn, const ApplyInput& input) {
+  if (input.payment_id.has_value() == input.credit_id.has_value())
+    return invalid("Choose the payment or credit note to apply.");
+  const Settling from{input.payment_id.has_value(), input.payment_id ? *input.payment_id : *input.credit_id};
+  return db::in_transaction(conn, [&](db::Connection& c) -> Status {
+    bool any = false;
+    for (const auto& bill : input.bills) {
+      if (bill.amount_cents == 0) continue;
+      any = true;
+      BEX_TRY(apply(c, input.date, from, Settled{true, bill.bill_id}, bill.amount_cents));
+    }
+    if (!any) return invalid("Enter how much to apply to at least one bill.");
+    return {};
+  });
+}
+
+Status remove(db::Connection& conn, std::int64_t id) {
+  BEX_ASSIGN(auto found, rows::lookup(
+                             conn, "SELECT refund_id FROM ap_allocations WHERE id = ?1",
+                             [](const db::Statement& row) { return rows::optional_int64(row, 0); }, id));
+  if (!found) return invalid("That application wasn't found.");
+  if (*found) return invalid("A refund can't be unmatched. Void the refund instead.");
+  BEX_TRY(conn.execute("DELETE FROM ap_allocations WHERE id = ?1", id));
+  return {};
 }
 
 }  // namespace payables::allocations

@@ -89,6 +89,15 @@ struct BillDetail {
   std::vector<allocations::Application> applications;
 };
 
+// One unpaid bill, or a credit the vendor owes when negative, from before the books started.
+struct OpeningBalance {
+  std::int64_t vendor_id = 0;
+  std::optional<std::string> bill_number;
+  std::string bill_date;
+  std::string due_date;
+  std::int64_t amount_cents = 0;
+};
+
 // Reading.
 Result<Bill> bill_from_row(const db::Statement& row);
 Result<std::vector<Bill>> list(db::Connection& conn, std::optional<std::int64_t> vendor_id);
@@ -106,6 +115,12 @@ Result<ledger::NewJournalEntry> journal_entry(db::Connection& conn, const std::s
                                               const std::string& memo, const std::string& vendor_name,
                                               const std::vector<CheckedLine>& lines, std::int64_t total_cents,
                                               int sign);
+// Opening bills and credit notes against one account, posted; the ids in row order. _in runs
+// in its caller's transaction (the imports), create_opening in one of its own, all or nothing.
+Result<std::vector<std::int64_t>> create_opening_in(db::Connection& conn, std::int64_t account_id,
+                                                    const std::vector<OpeningBalance>& rows);
+Result<std::vector<std::int64_t>> create_opening(db::Connection& conn, std::int64_t account_id,
+                                                 const std::vector<OpeningBalance>& rows);
 // Whether a posted bill may be changed: unlocked, not reconciled, and staying with its vendor
 // while anything is applied to it.
 Status check_changeable(db::Connection& conn, std::int64_t bill_id, std::int64_t entry_id,

@@ -132,6 +132,16 @@ Json to_json(const BillDetail& d) {
   return {{"bill", to_json(d.bill)}, {"lines", payables::json_list(d.lines)}, {"applications", payables::json_list(d.applications)}};
 }
 
+json_read::Read<void> read_record(const Json& value, OpeningBalance& out) {
+  return json_read::Fields(value, "struct OpeningBalance")
+      .get("vendorId", out.vendor_id)
+      .get("billNumber", out.bill_number)
+      .get("billDate", out.bill_date)
+      .get("dueDate", out.due_date)
+      .get("amountCents", out.amount_cents)
+      .done();
+}
+
 }  // namespace payables::bills
 
 namespace payables::allocations {
@@ -147,7 +157,70 @@ Json to_json(const Application& a) {
           {"label", a.label}, {"amountCents", a.amount_cents}, {"effective", a.effective}};
 }
 
+json_read::Read<void> read_record(const Json& value, BillAmount& out) {
+  return json_read::Fields(value, "struct BillAmount")
+      .get("billId", out.bill_id)
+      .get("amountCents", out.amount_cents)
+      .done();
+}
+
+json_read::Read<void> read_record(const Json& value, ApplyInput& out) {
+  return json_read::Fields(value, "struct ApplyInput")
+      .get("date", out.date)
+      .get("paymentId", out.payment_id)
+      .get("creditId", out.credit_id)
+      .get("bills", out.bills)
+      .done();
+}
+
 }  // namespace payables::allocations
+
+namespace payables::payments {
+
+json_read::Read<void> read_record(const Json& value, Allocation& out) {
+  return json_read::Fields(value, "struct Allocation")
+      .get("billId", out.bill_id)
+      .get("paymentId", out.payment_id)
+      .get("amountCents", out.amount_cents)
+      .done();
+}
+
+json_read::Read<void> read_record(const Json& value, PaymentInput& out) {
+  return json_read::Fields(value, "struct PaymentInput")
+      .get("vendorId", out.vendor_id)
+      .get("date", out.date)
+      .get("accountId", out.account_id)
+      .get("amountCents", out.amount_cents)
+      .get("chequeNumber", out.cheque_number)
+      .get_or_default("reference", out.reference)
+      .get_or_default("memo", out.memo)
+      .get_or_default("isRefund", out.is_refund)
+      .get("allocations", out.allocations)
+      .done();
+}
+
+Json to_json(const Payment& p) {
+  return {{"id", p.id},
+          {"vendorId", p.vendor_id},
+          {"vendorName", p.vendor_name},
+          {"isRefund", p.is_refund},
+          {"date", p.date},
+          {"accountId", p.account_id},
+          {"accountName", p.account_name},
+          {"chequeNumber", optional_json(p.cheque_number)},
+          {"reference", p.reference},
+          {"memo", p.memo},
+          {"amountCents", p.amount_cents},
+          {"unappliedCents", p.unapplied_cents},
+          {"status", p.status},
+          {"journalEntryId", p.journal_entry_id}};
+}
+
+Json to_json(const PaymentDetail& d) {
+  return {{"payment", to_json(d.payment)}, {"applications", payables::json_list(d.applications)}};
+}
+
+}  // namespace payables::payments
 
 namespace payables::attachments {
 
@@ -174,3 +247,26 @@ Json to_json(const Attachment& a) {
 }
 
 }  // namespace payables::attachments
+
+namespace payables::owner {
+
+json_read::Read<void> read_record(const Json& value, ReimbursementInput& out) {
+  return json_read::Fields(value, "struct ReimbursementInput")
+      .get("date", out.date)
+      .get("accountId", out.account_id)
+      .get("amountCents", out.amount_cents)
+      .get_or_default("reference", out.reference)
+      .get_or_default("memo", out.memo)
+      .done();
+}
+
+Json to_json(const OwnerActivity& a) {
+  return {{"entryId", a.entry_id}, {"date", a.date},           {"memo", a.memo},
+          {"source", a.source},    {"sourceId", optional_json(a.source_id)}, {"amountCents", a.amount_cents}};
+}
+
+Json to_json(const OwnerAccount& a) {
+  return {{"accountId", a.account_id}, {"balanceCents", a.balance_cents}, {"activity", payables::json_list(a.activity)}};
+}
+
+}  // namespace payables::owner

@@ -288,6 +288,9 @@ long status_kib(const char* field) {
 // The package goes to disk as it arrives and is checked from there: a 200 MB update raises the
 // process's peak memory by little more than the transfer's buffers.
 TEST_F(UpdateFixture, ALargeUpdateIsStreamedToDiskNotHeldInMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so the peak says nothing here";
+#endif
   constexpr std::size_t size = 200u << 20;
   TempDir served;
   auto package_path = served / "bexlor-accounting";
