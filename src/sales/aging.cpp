@@ -47,14 +47,6 @@ Aged age(const allocations::OpenItem& item, std::string_view as_of) {
 
 }  // namespace
 
-unsigned bucket_of(std::int64_t days_overdue) {
-  if (days_overdue <= 0) return 0;
-  if (days_overdue < 31) return 1;
-  if (days_overdue < 61) return 2;
-  if (days_overdue < 91) return 3;
-  return 4;
-}
-
 std::int64_t days_between(std::string_view from, std::string_view to) { return day_number(to) - day_number(from); }
 
 Result<Buckets> buckets_of(const std::vector<allocations::OpenItem>& items, std::string_view as_of) {

@@ -9,16 +9,15 @@
 #include <vector>
 
 #include "db/sqlite.hpp"
+#include "reports/aging.hpp"
 #include "sales/allocations.hpp"
 
 namespace sales::aging {
 
-inline constexpr std::size_t bucket_count = 5;
-using Buckets = std::array<std::int64_t, bucket_count>;
-
-// The dash is the en dash.
-inline constexpr std::array<std::string_view, bucket_count> bucket_labels = {
-    "Current", "1\u201330 days", "31\u201360 days", "61\u201390 days", "Over 90 days"};
+// The buckets and their labels are the ones payables ages by.
+using reports::aging::bucket_count;
+using reports::aging::bucket_labels;
+using reports::aging::Buckets;
 
 struct AgingItem {
   std::string kind;
@@ -48,7 +47,7 @@ struct AgingReport {
 };
 
 // The bucket of a number of days past due.
-unsigned bucket_of(std::int64_t days_overdue);
+inline unsigned bucket_of(std::int64_t days_overdue) { return reports::aging::bucket_for(days_overdue); }
 // Whole days from one valid YYYY-MM-DD date to another, as julianday's difference gives them.
 std::int64_t days_between(std::string_view from, std::string_view to);
 
