@@ -16,7 +16,7 @@ std::span<const Command> gst_hst_commands();    // GST/HST filings
 std::span<const Command> payables_commands();   // vendors, bills and their files
 std::span<const Command> sales_commands();      // customers, invoices, credit notes and applications
 std::span<const Command> inventory_commands();  // items, stock counts, the purchases report
-std::span<const Command> payroll_commands();    // employees
+std::span<const Command> payroll_commands();    // employees, pay runs and held pay
 std::span<const Command> receivables_commands();  // customer payments, aging, statements, opening receivables
 std::span<const Command> accountant_commands();  // the accountant package, opening it, the profile
 

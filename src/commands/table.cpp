@@ -23,24 +23,6 @@ const Command unbuilt_sales_commands[] = {
     {"sync_stripe_payments", unavailable},
 };
 
-// Payroll commands still to come; the built ones are listed beside their bodies.
-const Command unbuilt_payroll_commands[] = {
-    {"add_pay_run_employee", unavailable},
-    {"create_pay_run", unavailable},
-    {"delete_pay_run", unavailable},
-    {"get_pay_run", unavailable},
-    {"give_back_held_pay", unavailable},
-    {"held_pay_accounts", unavailable},
-    {"list_pay_runs", unavailable},
-    {"post_pay_run", unavailable},
-    {"remove_pay_stub", unavailable},
-    {"set_pay_stub_extra_tax", unavailable},
-    {"set_pay_stub_held", unavailable},
-    {"set_pay_stub_lines", unavailable},
-    {"void_held_pay_payment", unavailable},
-    {"void_pay_run", unavailable},
-};
-
 const Command payroll_filing_commands[] = {
     {"delete_roe", unavailable},
     {"list_roes", unavailable},
@@ -95,7 +77,6 @@ std::vector<Command> checked_table() {
                      recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
                      sales_commands(), std::span<const Command>(unbuilt_sales_commands), payables_commands(),
                      inventory_commands(), payroll_commands(),
-                     std::span<const Command>(unbuilt_payroll_commands),
                      std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
                      std::span<const Command>(import_commands), accountant_commands(),
                      std::span<const Command>(unbuilt_accountant_commands),
