@@ -42,16 +42,16 @@ inline void generate(db::Connection& conn) {
   }
   std::vector<std::string> dates;
   {
-    auto stmt = must(conn.prepare(
-        "WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n + 1 < ?1) "
-        "SELECT date('2016-01-01', '+' || n || ' days') FROM d"));
+    auto stmt =
+        must(conn.prepare("WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n + 1 < ?1) "
+                          "SELECT date('2016-01-01', '+' || n || ' days') FROM d"));
     must(stmt.bind(1, day_count));
     while (must(stmt.step())) dates.push_back(stmt.text(0));
   }
   auto entry = must(conn.prepare("INSERT INTO journal_entries (date, memo, source) VALUES (?1, ?2, 'manual')"));
-  auto line = must(conn.prepare(
-      "INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
-      "VALUES (?1, ?2, '', ?3, ?4)"));
+  auto line =
+      must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
+                        "VALUES (?1, ?2, '', ?3, ?4)"));
   std::mt19937_64 random(20260101);
   std::uniform_int_distribution<std::size_t> pick(0, accounts.size() - 1);
   std::uniform_int_distribution<std::int64_t> amount(1, 500'000);

@@ -44,17 +44,20 @@ void fill(db::Connection& conn) {
     must(vendor.bind_all("Vendor " + std::to_string(v)));
     must(vendor.run());
   }
-  auto item = must(conn.prepare("INSERT INTO inventory_items (sku, name, category, account_id) VALUES (?1, ?2, ?3, ?4)"));
+  auto item =
+      must(conn.prepare("INSERT INTO inventory_items (sku, name, category, account_id) VALUES (?1, ?2, ?3, ?4)"));
   for (int i = 1; i <= item_count; ++i) {
     must(item.reset());
     must(item.bind_all("SKU-" + std::to_string(i), "Item " + std::to_string(i), "Family " + std::to_string(i % 40),
                        purchases));
     must(item.run());
   }
-  auto bill = must(conn.prepare("INSERT INTO bills (vendor_id, is_credit, bill_number, bill_date, due_date, status, "
-                                "tax_cents, total_cents) VALUES (?1, ?2, ?3, ?4, ?4, 'posted', 0, ?5)"));
-  auto line = must(conn.prepare("INSERT INTO bill_lines (bill_id, account_id, description, amount_cents, item_id, "
-                                "quantity) VALUES (?1, ?2, 'Goods', ?3, ?4, ?5)"));
+  auto bill =
+      must(conn.prepare("INSERT INTO bills (vendor_id, is_credit, bill_number, bill_date, due_date, status, "
+                        "tax_cents, total_cents) VALUES (?1, ?2, ?3, ?4, ?4, 'posted', 0, ?5)"));
+  auto line =
+      must(conn.prepare("INSERT INTO bill_lines (bill_id, account_id, description, amount_cents, item_id, "
+                        "quantity) VALUES (?1, ?2, 'Goods', ?3, ?4, ?5)"));
   for (int b = 0; b < bill_count; ++b) {
     must(bill.reset());
     must(bill.bind_all(1 + b % vendor_count, b % 50 == 0, "INV-" + std::to_string(b), date_of(b % 1095), 3 * 4321));
@@ -90,11 +93,12 @@ void BM_LatestPurchaseLineFloor(benchmark::State& state) {
   auto& h = host();
   for (auto _ : state)
     h.with_conn([](db::Connection& conn) {
-      read_rows(conn, "SELECT i.id, i.sku, i.name, i.category, i.account_id, i.is_active, p.amount_cents, p.quantity, "
-                      "p.bill_date FROM inventory_items i LEFT JOIN (SELECT l.item_id, l.amount_cents, l.quantity, "
-                      "b.bill_date, ROW_NUMBER() OVER (PARTITION BY l.item_id ORDER BY b.bill_date DESC, l.id DESC) AS n "
-                      "FROM bill_lines l JOIN bills b ON b.id = l.bill_id WHERE b.status = 'posted' AND b.voided_at IS NULL "
-                      "AND b.is_credit = 0 AND l.quantity > 0) p ON p.item_id = i.id AND p.n = 1");
+      read_rows(conn,
+                "SELECT i.id, i.sku, i.name, i.category, i.account_id, i.is_active, p.amount_cents, p.quantity, "
+                "p.bill_date FROM inventory_items i LEFT JOIN (SELECT l.item_id, l.amount_cents, l.quantity, "
+                "b.bill_date, ROW_NUMBER() OVER (PARTITION BY l.item_id ORDER BY b.bill_date DESC, l.id DESC) AS n "
+                "FROM bill_lines l JOIN bills b ON b.id = l.bill_id WHERE b.status = 'posted' AND b.voided_at IS NULL "
+                "AND b.is_credit = 0 AND l.quantity > 0) p ON p.item_id = i.id AND p.n = 1");
     });
   record_memory(state);
 }
@@ -112,11 +116,12 @@ void BM_PurchasesGroupedQueryFloor(benchmark::State& state) {
   auto& h = host();
   for (auto _ : state)
     h.with_conn([](db::Connection& conn) {
-      read_rows(conn, "SELECT i.id, v.id, SUM(CASE WHEN b.is_credit = 1 THEN -1 ELSE 1 END * COALESCE(l.quantity, 0)), "
-                      "SUM(CASE WHEN b.is_credit = 1 THEN -1 ELSE 1 END * l.amount_cents) FROM bill_lines l "
-                      "JOIN effective_bills b ON b.id = l.bill_id JOIN inventory_items i ON i.id = l.item_id "
-                      "JOIN vendors v ON v.id = b.vendor_id WHERE b.bill_date BETWEEN '2024-01-01' AND '2024-12-31' "
-                      "GROUP BY i.id, v.id ORDER BY i.name COLLATE NOCASE, i.id, v.name COLLATE NOCASE");
+      read_rows(conn,
+                "SELECT i.id, v.id, SUM(CASE WHEN b.is_credit = 1 THEN -1 ELSE 1 END * COALESCE(l.quantity, 0)), "
+                "SUM(CASE WHEN b.is_credit = 1 THEN -1 ELSE 1 END * l.amount_cents) FROM bill_lines l "
+                "JOIN effective_bills b ON b.id = l.bill_id JOIN inventory_items i ON i.id = l.item_id "
+                "JOIN vendors v ON v.id = b.vendor_id WHERE b.bill_date BETWEEN '2024-01-01' AND '2024-12-31' "
+                "GROUP BY i.id, v.id ORDER BY i.name COLLATE NOCASE, i.id, v.name COLLATE NOCASE");
     });
   record_memory(state);
 }
@@ -145,8 +150,9 @@ void BM_CountRowsByHandFloor(benchmark::State& state) {
       auto tx = must(db::Transaction::begin(conn));
       must(conn.execute("INSERT INTO inventory_counts (date, value_cents) VALUES ('2025-12-31', 0)"));
       const auto id = conn.last_insert_rowid();
-      auto line = must(conn.prepare("INSERT INTO inventory_count_lines (count_id, item_id, description, quantity, "
-                                    "unit_cost_cents, value_cents) VALUES (?1, ?2, 'Item', ?3, ?4, ?5)"));
+      auto line =
+          must(conn.prepare("INSERT INTO inventory_count_lines (count_id, item_id, description, quantity, "
+                            "unit_cost_cents, value_cents) VALUES (?1, ?2, 'Item', ?3, ?4, ?5)"));
       for (int i = 1; i <= item_count; ++i) {
         must(line.reset());
         must(line.bind_all(id, i, 100 + i % 700, 250 + i % 90, (100 + i % 700) * (250 + i % 90) / 100));

@@ -45,7 +45,8 @@ struct BigBooks {
         "INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
         "VALUES (?1, ?2, '', ?3, ?4)");
     for (int i = 0; i < existing_entries; ++i) {
-      std::string date = "202" + std::to_string(i % 5) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10);
+      std::string date =
+          "202" + std::to_string(i % 5) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10);
       (void)entry->reset();
       (void)entry->bind(1, date);
       (void)entry->run();
@@ -78,9 +79,8 @@ void BM_PostEntryThroughLedger(benchmark::State& state) {
   auto& b = books();
   const auto entry = b.four_lines();
   for (auto _ : state) {
-    auto id = db::in_transaction(b.conn, [&](db::Connection& c) {
-      return ledger::insert_journal_entry(c, entry, "manual", std::nullopt);
-    });
+    auto id = db::in_transaction(
+        b.conn, [&](db::Connection& c) { return ledger::insert_journal_entry(c, entry, "manual", std::nullopt); });
     if (!id) state.SkipWithError(id.error().message().c_str());
     benchmark::DoNotOptimize(id);
   }

@@ -22,10 +22,16 @@ std::string five_taxed_lines(int n) {
   auto& b = books();
   Json lines = Json::array();
   for (int i = 0; i < 5; ++i)
-    lines.push_back({{"accountId", i % 2 ? b.rent : b.purchases}, {"description", "Line " + std::to_string(i)},
-                     {"amountCents", 1000 + 17 * i}, {"taxCodeId", b.hst}});
-  return Json{{"bill", {{"vendorId", 1 + n % vendor_count}, {"billNumber", "B-" + std::to_string(n)},
-                        {"billDate", "2025-06-15"}, {"dueDate", "2025-07-15"}, {"lines", lines}}},
+    lines.push_back({{"accountId", i % 2 ? b.rent : b.purchases},
+                     {"description", "Line " + std::to_string(i)},
+                     {"amountCents", 1000 + 17 * i},
+                     {"taxCodeId", b.hst}});
+  return Json{{"bill",
+               {{"vendorId", 1 + n % vendor_count},
+                {"billNumber", "B-" + std::to_string(n)},
+                {"billDate", "2025-06-15"},
+                {"dueDate", "2025-07-15"},
+                {"lines", lines}}},
               {"post", true}}
       .dump();
 }
@@ -43,13 +49,17 @@ BENCHMARK(BM_SaveBillFiveTaxedLines)->Unit(benchmark::kMicrosecond);
 void BM_SaveBillFloor(benchmark::State& state) {
   auto& b = books();
   host().with_conn([&](db::Connection& conn) {
-    auto bill = must(conn.prepare("INSERT INTO bills (vendor_id, bill_number, bill_date, due_date, memo, tax_cents, "
-                                  "total_cents) VALUES (?1, ?2, '2025-06-15', '2025-07-15', '', ?3, ?4)"));
-    auto bline = must(conn.prepare("INSERT INTO bill_lines (bill_id, account_id, description, amount_cents, tax_code_id, "
-                                   "tax_cents) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
-    auto entry = must(conn.prepare("INSERT INTO journal_entries (date, memo, source, source_id) VALUES ('2025-06-15', ?1, 'bill', ?2)"));
-    auto jline = must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
-                                   "VALUES (?1, ?2, ?3, ?4, ?5)"));
+    auto bill =
+        must(conn.prepare("INSERT INTO bills (vendor_id, bill_number, bill_date, due_date, memo, tax_cents, "
+                          "total_cents) VALUES (?1, ?2, '2025-06-15', '2025-07-15', '', ?3, ?4)"));
+    auto bline =
+        must(conn.prepare("INSERT INTO bill_lines (bill_id, account_id, description, amount_cents, tax_code_id, "
+                          "tax_cents) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    auto entry = must(conn.prepare(
+        "INSERT INTO journal_entries (date, memo, source, source_id) VALUES ('2025-06-15', ?1, 'bill', ?2)"));
+    auto jline =
+        must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5)"));
     auto link = must(conn.prepare("UPDATE bills SET status = 'posted', journal_entry_id = ?2 WHERE id = ?1"));
     static int n = 0;
     for (auto _ : state) {
@@ -64,7 +74,8 @@ void BM_SaveBillFloor(benchmark::State& state) {
       std::int64_t bill_id = conn.last_insert_rowid();
       for (int i = 0; i < 5; ++i) {
         must(bline.reset());
-        must(bline.bind_all(bill_id, i % 2 ? b.rent : b.purchases, "Line", 1000 + 17 * i, b.hst, (1000 + 17 * i) * 13 / 100));
+        must(bline.bind_all(bill_id, i % 2 ? b.rent : b.purchases, "Line", 1000 + 17 * i, b.hst,
+                            (1000 + 17 * i) * 13 / 100));
         must(bline.run());
       }
       must(entry.reset());
@@ -74,7 +85,8 @@ void BM_SaveBillFloor(benchmark::State& state) {
       for (int i = 0; i < 7; ++i) {
         must(jline.reset());
         std::int64_t amount = i < 5 ? 1000 + 17 * i : (i == 5 ? tax : total);
-        must(jline.bind_all(entry_id, i == 6 ? b.payable : b.purchases, "Line", i < 6 ? amount : 0, i < 6 ? 0 : amount));
+        must(
+            jline.bind_all(entry_id, i == 6 ? b.payable : b.purchases, "Line", i < 6 ? amount : 0, i < 6 ? 0 : amount));
         must(jline.run());
       }
       must(link.reset());
@@ -106,10 +118,11 @@ BENCHMARK(BM_ListBillsRecordsOnly)->Unit(benchmark::kMillisecond);
 // The floor: the same rows and sums by one bare query, stepped and kept as plain values.
 void BM_ListBillsFloor(benchmark::State& state) {
   host().with_conn([&](db::Connection& conn) {
-    auto stmt = must(conn.prepare(
-        "SELECT b.id, b.vendor_id, v.name, b.bill_number, b.bill_date, b.total_cents, "
-        "(SELECT COALESCE(SUM(e.amount_cents), 0) FROM effective_ap_allocations e WHERE e.bill_id = b.id OR e.credit_id = b.id) "
-        "FROM bills b JOIN vendors v ON v.id = b.vendor_id ORDER BY b.bill_date DESC, b.id DESC"));
+    auto stmt =
+        must(conn.prepare("SELECT b.id, b.vendor_id, v.name, b.bill_number, b.bill_date, b.total_cents, "
+                          "(SELECT COALESCE(SUM(e.amount_cents), 0) FROM effective_ap_allocations e WHERE e.bill_id = "
+                          "b.id OR e.credit_id = b.id) "
+                          "FROM bills b JOIN vendors v ON v.id = b.vendor_id ORDER BY b.bill_date DESC, b.id DESC"));
     for (auto _ : state) {
       must(stmt.reset());
       std::int64_t check = 0;
@@ -149,8 +162,9 @@ void BM_ListVendorsFloor(benchmark::State& state) {
         "SUM(CASE WHEN b.due_date < '2025-06-01' THEN b.total_cents - COALESCE(a.cents, 0) ELSE 0 END) "
         "FROM effective_bills b LEFT JOIN (SELECT bill_id, SUM(amount_cents) AS cents FROM effective_ap_allocations "
         "GROUP BY bill_id) a ON a.bill_id = b.id GROUP BY b.vendor_id"));
-    auto vendors = must(conn.prepare("SELECT id, name, contact_name, phone, email, is_active FROM vendors "
-                                     "ORDER BY is_active DESC, name COLLATE NOCASE"));
+    auto vendors =
+        must(conn.prepare("SELECT id, name, contact_name, phone, email, is_active FROM vendors "
+                          "ORDER BY is_active DESC, name COLLATE NOCASE"));
     for (auto _ : state) {
       must(totals.reset());
       std::int64_t check = 0;

@@ -19,7 +19,6 @@
 
 namespace payables_bench {
 
-
 constexpr int vendor_count = 2'000;
 constexpr int bill_count = 100'000;
 
@@ -52,7 +51,9 @@ struct Books {
     }
     bool fresh = !std::filesystem::exists(file);
     auto conn = must(db::open(file));
-    auto id = [&](const char* number) { return must(conn.query_int64("SELECT id FROM accounts WHERE number = ?1", number)); };
+    auto id = [&](const char* number) {
+      return must(conn.query_int64("SELECT id FROM accounts WHERE number = ?1", number));
+    };
     purchases = id("5000");
     rent = id("6100");
     payable = id("2000");
@@ -76,18 +77,24 @@ struct Books {
       must(vendor.bind_all("Vendor " + std::to_string(v), "ap" + std::to_string(v) + "@example.com"));
       must(vendor.run());
     }
-    auto entry = must(conn.prepare("INSERT INTO journal_entries (date, memo, source, source_id) VALUES (?1, ?2, 'bill', ?3)"));
-    auto jline = must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
-                                   "VALUES (?1, ?2, ?3, ?4, ?5)"));
-    auto bill = must(conn.prepare("INSERT INTO bills (vendor_id, bill_number, bill_date, due_date, status, tax_cents, "
-                                  "total_cents) VALUES (?1, ?2, ?3, ?4, 'posted', ?5, ?6)"));
-    auto bline = must(conn.prepare("INSERT INTO bill_lines (bill_id, account_id, description, amount_cents, tax_code_id, "
-                                   "tax_cents) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    auto entry =
+        must(conn.prepare("INSERT INTO journal_entries (date, memo, source, source_id) VALUES (?1, ?2, 'bill', ?3)"));
+    auto jline =
+        must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5)"));
+    auto bill =
+        must(conn.prepare("INSERT INTO bills (vendor_id, bill_number, bill_date, due_date, status, tax_cents, "
+                          "total_cents) VALUES (?1, ?2, ?3, ?4, 'posted', ?5, ?6)"));
+    auto bline =
+        must(conn.prepare("INSERT INTO bill_lines (bill_id, account_id, description, amount_cents, tax_code_id, "
+                          "tax_cents) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
     auto link = must(conn.prepare("UPDATE bills SET journal_entry_id = ?2 WHERE id = ?1"));
-    auto payment = must(conn.prepare("INSERT INTO bill_payments (vendor_id, date, account_id, amount_cents, "
-                                     "journal_entry_id) VALUES (?1, ?2, ?3, ?4, ?5)"));
-    auto applied = must(conn.prepare("INSERT INTO ap_allocations (date, payment_id, bill_id, amount_cents) "
-                                     "VALUES (?1, ?2, ?3, ?4)"));
+    auto payment =
+        must(conn.prepare("INSERT INTO bill_payments (vendor_id, date, account_id, amount_cents, "
+                          "journal_entry_id) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    auto applied =
+        must(conn.prepare("INSERT INTO ap_allocations (date, payment_id, bill_id, amount_cents) "
+                          "VALUES (?1, ?2, ?3, ?4)"));
     const std::int64_t amounts[3] = {10000, 2500, 499};
     for (int b = 0; b < bill_count; ++b) {
       std::int64_t vendor_id = 1 + b % vendor_count;

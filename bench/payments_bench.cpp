@@ -15,7 +15,7 @@ namespace {
 
 using namespace payables_bench;
 
-constexpr int payment_count = 80'000;     // with the core file's 10,000
+constexpr int payment_count = 80'000;  // with the core file's 10,000
 constexpr int new_payments = payment_count - bill_count / 10;
 constexpr int new_applications = 90'000;  // with the core file's 10,000
 constexpr int owner_payments = 20'000;
@@ -33,12 +33,16 @@ Books& payment_books() {
     if (must(conn.query_int64("SELECT COUNT(*) FROM bill_payments")) >= payment_count) return true;
     auto owner = must(conn.query_int64("SELECT id FROM accounts WHERE number = '2500'"));
     auto tx = must(db::Transaction::begin(conn));
-    auto entry = must(conn.prepare("INSERT INTO journal_entries (date, memo, source) VALUES (?1, 'Payment', 'bill_payment')"));
-    auto jline = must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
-                                   "VALUES (?1, ?2, 'Vendor', ?3, ?4)"));
-    auto payment = must(conn.prepare("INSERT INTO bill_payments (vendor_id, date, account_id, amount_cents, journal_entry_id) "
-                                     "VALUES (?1, ?2, ?3, 3000, ?4)"));
-    auto applied = must(conn.prepare("INSERT INTO ap_allocations (date, payment_id, bill_id, amount_cents) VALUES (?1, ?2, ?3, 1000)"));
+    auto entry =
+        must(conn.prepare("INSERT INTO journal_entries (date, memo, source) VALUES (?1, 'Payment', 'bill_payment')"));
+    auto jline =
+        must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
+                          "VALUES (?1, ?2, 'Vendor', ?3, ?4)"));
+    auto payment =
+        must(conn.prepare("INSERT INTO bill_payments (vendor_id, date, account_id, amount_cents, journal_entry_id) "
+                          "VALUES (?1, ?2, ?3, 3000, ?4)"));
+    auto applied = must(
+        conn.prepare("INSERT INTO ap_allocations (date, payment_id, bill_id, amount_cents) VALUES (?1, ?2, ?3, 1000)"));
     std::vector<std::int64_t> ids(new_payments);
     for (int p = 0; p < new_payments; ++p) {
       std::string date = date_of(1499 + p % 60);
@@ -133,8 +137,12 @@ void BM_PaymentToTenBills(benchmark::State& state) {
   for (auto _ : state) {
     Json allocations = Json::array();
     for (int i = 0; i < 10; ++i) allocations.push_back({{"billId", 1 + vendor_count * i}, {"amountCents", 1}});
-    Json args = {{"payment", {{"vendorId", 1}, {"date", "2025-06-30"}, {"accountId", b.chequing},
-                              {"chequeNumber", cheque++}, {"allocations", allocations}}}};
+    Json args = {{"payment",
+                  {{"vendorId", 1},
+                   {"date", "2025-06-30"},
+                   {"accountId", b.chequing},
+                   {"chequeNumber", cheque++},
+                   {"allocations", allocations}}}};
     benchmark::DoNotOptimize(h.call("create_bill_payment", args.dump()));
   }
   record_memory(state);
@@ -145,14 +153,18 @@ BENCHMARK(BM_PaymentToTenBills)->Unit(benchmark::kMicrosecond);
 void BM_PaymentToTenBillsFloor(benchmark::State& state) {
   auto& b = payment_books();
   host().with_conn([&](db::Connection& conn) {
-    auto entry = must(conn.prepare("INSERT INTO journal_entries (date, memo, source) VALUES ('2025-06-30', ?1, 'bill_payment')"));
-    auto jline = must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
-                                   "VALUES (?1, ?2, 'Vendor 1', ?3, ?4)"));
-    auto payment = must(conn.prepare("INSERT INTO bill_payments (vendor_id, date, account_id, amount_cents, journal_entry_id, "
-                                     "cheque_number) VALUES (1, '2025-06-30', ?1, 10, ?2, ?3)"));
+    auto entry = must(
+        conn.prepare("INSERT INTO journal_entries (date, memo, source) VALUES ('2025-06-30', ?1, 'bill_payment')"));
+    auto jline =
+        must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
+                          "VALUES (?1, ?2, 'Vendor 1', ?3, ?4)"));
+    auto payment =
+        must(conn.prepare("INSERT INTO bill_payments (vendor_id, date, account_id, amount_cents, journal_entry_id, "
+                          "cheque_number) VALUES (1, '2025-06-30', ?1, 10, ?2, ?3)"));
     auto link = must(conn.prepare("UPDATE journal_entries SET source_id = ?1 WHERE id = ?2"));
-    auto applied = must(conn.prepare("INSERT INTO ap_allocations (date, payment_id, bill_id, amount_cents) "
-                                     "VALUES ('2025-06-30', ?1, ?2, 1)"));
+    auto applied =
+        must(conn.prepare("INSERT INTO ap_allocations (date, payment_id, bill_id, amount_cents) "
+                          "VALUES ('2025-06-30', ?1, ?2, 1)"));
     std::int64_t cheque = first_free_cheque(conn);
     for (auto _ : state) {
       must(conn.exec("BEGIN DEFERRED"));
@@ -196,10 +208,11 @@ BENCHMARK(BM_OwnerAccount)->Unit(benchmark::kMillisecond);
 void BM_OwnerAccountFloor(benchmark::State& state) {
   payment_books();
   host().with_conn([&](db::Connection& conn) {
-    auto stmt = must(conn.prepare("SELECT e.id, e.date, e.memo, e.source, e.source_id, SUM(l.credit_cents - l.debit_cents) "
-                                  "FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id "
-                                  "JOIN accounts a ON a.id = l.account_id WHERE a.number = '2500' "
-                                  "GROUP BY e.id ORDER BY e.date DESC, e.id DESC"));
+    auto stmt =
+        must(conn.prepare("SELECT e.id, e.date, e.memo, e.source, e.source_id, SUM(l.credit_cents - l.debit_cents) "
+                          "FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id "
+                          "JOIN accounts a ON a.id = l.account_id WHERE a.number = '2500' "
+                          "GROUP BY e.id ORDER BY e.date DESC, e.id DESC"));
     for (auto _ : state) {
       must(stmt.reset());
       std::int64_t check = 0;

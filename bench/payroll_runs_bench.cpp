@@ -143,12 +143,14 @@ void BM_FloorInsertStubsAndLines(benchmark::State& state) {
   auto& b = books();
   for (auto _ : state) {
     must(b.conn.exec("BEGIN"));
-    must(b.conn.execute("INSERT INTO pay_runs (pay_frequency, period_start, period_end, pay_date) "
-                        "VALUES ('biweekly', '2026-12-10', '2026-12-23', '2026-12-29')"));
+    must(
+        b.conn.execute("INSERT INTO pay_runs (pay_frequency, period_start, period_end, pay_date) "
+                       "VALUES ('biweekly', '2026-12-10', '2026-12-23', '2026-12-29')"));
     auto run = b.conn.last_insert_rowid();
     auto stub = must(b.conn.prepare("INSERT INTO pay_stubs (pay_run_id, employee_id) VALUES (?1, ?2)"));
-    auto line = must(b.conn.prepare("INSERT INTO pay_stub_lines (pay_stub_id, kind, hours, rate_cents, amount_cents) "
-                                    "VALUES (?1, 'regular', 8000, 1850, 148000)"));
+    auto line =
+        must(b.conn.prepare("INSERT INTO pay_stub_lines (pay_stub_id, kind, hours, rate_cents, amount_cents) "
+                            "VALUES (?1, 'regular', 8000, 1850, 148000)"));
     for (std::int64_t e = 1; e <= employee_count; ++e) {
       must(stub.reset());
       must(stub.bind_all(run, e));

@@ -49,7 +49,8 @@ constexpr const char* generation[] = {
     "SELECT i, (SELECT id FROM accounts WHERE number = '1100'), '', total, 0 FROM gen_invoice",
     "INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
     "SELECT i, (SELECT id FROM accounts WHERE number = '4000'), '', 0, total FROM gen_invoice",
-    "INSERT INTO invoices (id, customer_id, invoice_number, invoice_date, due_date, status, total_cents, journal_entry_id) "
+    "INSERT INTO invoices (id, customer_id, invoice_number, invoice_date, due_date, status, total_cents, "
+    "journal_entry_id) "
     "SELECT i, customer, 'INV-' || (1000 + i), day, date(day, '+30 days'), 'posted', total, i FROM gen_invoice",
     "CREATE TEMP TABLE gen_payment AS SELECT row_number() OVER (ORDER BY i) AS k, i, customer, total, "
     "date(day, '+' || ((i * 13) % 541) || ' days') AS day FROM gen_invoice WHERE i % 5 <> 3",
@@ -139,23 +140,34 @@ void BM_OpenItemsOfEveryCustomer(benchmark::State& state) {
 
 // What is open on each document as of the date, aged and summed per customer in SQL.
 void BM_ReceivablesAgingFloor(benchmark::State& state) {
-  run_floor(state,
-            "WITH applied AS (SELECT invoice_id AS doc, payment_id AS pay, amount_cents FROM effective_ar_allocations "
-            " WHERE date <= '" + as_of + "'),"
-            " open AS ("
-            " SELECT i.customer_id AS customer, i.due_date AS due, i.total_cents - COALESCE((SELECT SUM(amount_cents) "
-            " FROM applied a WHERE a.doc = i.id), 0) AS cents FROM invoices i WHERE i.status = 'posted' "
-            " AND i.voided_at IS NULL AND i.is_credit = 0 AND i.invoice_date <= '" + as_of + "'"
-            " UNION ALL SELECT p.customer_id, p.date, -(p.amount_cents - COALESCE((SELECT SUM(amount_cents) "
-            " FROM applied a WHERE a.pay = p.id), 0)) FROM customer_payments p WHERE p.voided_at IS NULL "
-            " AND p.is_refund = 0 AND p.date <= '" + as_of + "'),"
-            " aged AS (SELECT customer, cents, CASE WHEN cents <= 0 THEN 0 ELSE "
-            " CAST(julianday('" + as_of + "') - julianday(due) AS INTEGER) END AS days FROM open WHERE cents <> 0)"
-            " SELECT c.id, c.name, SUM(CASE WHEN days <= 0 THEN cents ELSE 0 END), "
-            " SUM(CASE WHEN days BETWEEN 1 AND 30 THEN cents ELSE 0 END), SUM(CASE WHEN days BETWEEN 31 AND 60 THEN cents ELSE 0 END), "
-            " SUM(CASE WHEN days BETWEEN 61 AND 90 THEN cents ELSE 0 END), SUM(CASE WHEN days > 90 THEN cents ELSE 0 END), "
-            " SUM(cents) FROM aged JOIN customers c ON c.id = aged.customer GROUP BY c.id "
-            " ORDER BY c.name COLLATE NOCASE, c.id");
+  run_floor(
+      state,
+      "WITH applied AS (SELECT invoice_id AS doc, payment_id AS pay, amount_cents FROM effective_ar_allocations "
+      " WHERE date <= '" +
+          as_of +
+          "'),"
+          " open AS ("
+          " SELECT i.customer_id AS customer, i.due_date AS due, i.total_cents - COALESCE((SELECT SUM(amount_cents) "
+          " FROM applied a WHERE a.doc = i.id), 0) AS cents FROM invoices i WHERE i.status = 'posted' "
+          " AND i.voided_at IS NULL AND i.is_credit = 0 AND i.invoice_date <= '" +
+          as_of +
+          "'"
+          " UNION ALL SELECT p.customer_id, p.date, -(p.amount_cents - COALESCE((SELECT SUM(amount_cents) "
+          " FROM applied a WHERE a.pay = p.id), 0)) FROM customer_payments p WHERE p.voided_at IS NULL "
+          " AND p.is_refund = 0 AND p.date <= '" +
+          as_of +
+          "'),"
+          " aged AS (SELECT customer, cents, CASE WHEN cents <= 0 THEN 0 ELSE "
+          " CAST(julianday('" +
+          as_of +
+          "') - julianday(due) AS INTEGER) END AS days FROM open WHERE cents <> 0)"
+          " SELECT c.id, c.name, SUM(CASE WHEN days <= 0 THEN cents ELSE 0 END), "
+          " SUM(CASE WHEN days BETWEEN 1 AND 30 THEN cents ELSE 0 END), SUM(CASE WHEN days BETWEEN 31 AND 60 THEN "
+          "cents ELSE 0 END), "
+          " SUM(CASE WHEN days BETWEEN 61 AND 90 THEN cents ELSE 0 END), SUM(CASE WHEN days > 90 THEN cents ELSE 0 "
+          "END), "
+          " SUM(cents) FROM aged JOIN customers c ON c.id = aged.customer GROUP BY c.id "
+          " ORDER BY c.name COLLATE NOCASE, c.id");
 }
 
 void BM_StatementOfTheLargestCustomer(benchmark::State& state) {
@@ -174,16 +186,22 @@ void BM_StatementOfTheLargestCustomer(benchmark::State& state) {
 
 // The period's documents with their running balance from the balance brought forward.
 void BM_StatementOfTheLargestCustomerFloor(benchmark::State& state) {
-  run_floor(state,
-            "WITH docs AS ("
-            " SELECT invoice_date AS date, 'invoice' AS kind, id, invoice_number AS number, due_date, total_cents AS amount, "
-            " 0 AS ord FROM invoices WHERE customer_id = 1 AND status = 'posted' AND voided_at IS NULL"
-            " UNION ALL SELECT date, 'payment', id, NULLIF(reference, ''), NULL, -amount_cents, 1 FROM customer_payments "
-            " WHERE customer_id = 1 AND voided_at IS NULL AND date <= '" + as_of + "')"
-            " SELECT date, kind, id, number, due_date, MAX(amount, 0), MAX(-amount, 0), "
-            " (SELECT COALESCE(SUM(amount), 0) FROM docs WHERE date < '" + statement_from + "') + "
-            " SUM(amount) OVER (ORDER BY date, ord, id) FROM docs "
-            " WHERE date BETWEEN '" + statement_from + "' AND '" + as_of + "' ORDER BY date, ord, id");
+  run_floor(
+      state,
+      "WITH docs AS ("
+      " SELECT invoice_date AS date, 'invoice' AS kind, id, invoice_number AS number, due_date, total_cents AS amount, "
+      " 0 AS ord FROM invoices WHERE customer_id = 1 AND status = 'posted' AND voided_at IS NULL"
+      " UNION ALL SELECT date, 'payment', id, NULLIF(reference, ''), NULL, -amount_cents, 1 FROM customer_payments "
+      " WHERE customer_id = 1 AND voided_at IS NULL AND date <= '" +
+          as_of +
+          "')"
+          " SELECT date, kind, id, number, due_date, MAX(amount, 0), MAX(-amount, 0), "
+          " (SELECT COALESCE(SUM(amount), 0) FROM docs WHERE date < '" +
+          statement_from +
+          "') + "
+          " SUM(amount) OVER (ORDER BY date, ord, id) FROM docs "
+          " WHERE date BETWEEN '" +
+          statement_from + "' AND '" + as_of + "' ORDER BY date, ord, id");
 }
 
 std::vector<sales::invoices::OpeningBalance> opening_rows() {
@@ -216,14 +234,17 @@ void BM_CreateOpeningReceivables5000Floor(benchmark::State& state) {
   auto& conn = books().conn;
   const auto rows = opening_rows();
   const auto equity = account(conn, "3900"), receivable = account(conn, "1100");
-  auto invoice = must(conn.prepare("INSERT INTO invoices (customer_id, invoice_number, invoice_date, due_date, memo, status, "
-                                   "total_cents, is_opening, journal_entry_id) VALUES (?1, ?2, ?3, ?4, 'Opening balance', "
-                                   "'posted', ?5, 1, ?6)"));
-  auto line = must(conn.prepare("INSERT INTO invoice_lines (invoice_id, account_id, description, quantity, unit_price_cents, "
-                                "amount_cents) VALUES (?1, ?2, 'Opening balance', 100, ?3, ?3)"));
+  auto invoice =
+      must(conn.prepare("INSERT INTO invoices (customer_id, invoice_number, invoice_date, due_date, memo, status, "
+                        "total_cents, is_opening, journal_entry_id) VALUES (?1, ?2, ?3, ?4, 'Opening balance', "
+                        "'posted', ?5, 1, ?6)"));
+  auto line =
+      must(conn.prepare("INSERT INTO invoice_lines (invoice_id, account_id, description, quantity, unit_price_cents, "
+                        "amount_cents) VALUES (?1, ?2, 'Opening balance', 100, ?3, ?3)"));
   auto entry = must(conn.prepare("INSERT INTO journal_entries (date, memo, source) VALUES (?1, ?2, 'invoice')"));
-  auto jline = must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5)"));
+  auto jline =
+      must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5)"));
   for (auto _ : state) {
     must(conn.exec("BEGIN"));
     for (const auto& r : rows) {

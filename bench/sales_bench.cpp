@@ -41,7 +41,6 @@ constexpr int day_count = 1'826;       // 2021-01-01 .. 2025-12-31
 constexpr std::int64_t largest_customer = 1;
 const char* const today = "2026-01-15";
 
-
 // Invoices come in pairs of one customer, so that one payment can pay both; every tenth pair
 // is the largest customer's (10,000 invoices), the rest spread over the others.
 std::int64_t customer_of_pair(int pair) {
@@ -61,8 +60,9 @@ void generate(db::Connection& conn) {
   const auto hst = must(conn.query_int64("SELECT id FROM tax_codes WHERE code = 'HST-NS'"));
   std::vector<std::string> dates;
   {
-    auto stmt = must(conn.prepare("WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n + 1 < ?1) "
-                                  "SELECT date('2021-01-01', '+' || n || ' days') FROM d"));
+    auto stmt =
+        must(conn.prepare("WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n + 1 < ?1) "
+                          "SELECT date('2021-01-01', '+' || n || ' days') FROM d"));
     must(stmt.bind(1, day_count + 60));
     while (must(stmt.step())) dates.push_back(stmt.text(0));
   }
@@ -75,15 +75,18 @@ void generate(db::Connection& conn) {
       must(customer.run());
     }
   }
-  auto entry = must(conn.prepare("INSERT INTO journal_entries (date, memo, source, source_id) VALUES (?1, ?2, ?3, ?4)"));
-  auto jline = must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5)"));
+  auto entry =
+      must(conn.prepare("INSERT INTO journal_entries (date, memo, source, source_id) VALUES (?1, ?2, ?3, ?4)"));
+  auto jline =
+      must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5)"));
   auto invoice = must(conn.prepare(
       "INSERT INTO invoices (id, customer_id, invoice_number, invoice_date, due_date, memo, status, tax_cents, "
       "total_cents, journal_entry_id) VALUES (?1, ?2, ?3, ?4, ?5, '', 'posted', ?6, ?7, ?8)"));
-  auto iline = must(conn.prepare("INSERT INTO invoice_lines (invoice_id, account_id, description, quantity, "
-                                 "unit_price_cents, amount_cents, tax_code_id, tax_cents) "
-                                 "VALUES (?1, ?2, ?3, 100, ?4, ?4, ?5, ?6)"));
+  auto iline =
+      must(conn.prepare("INSERT INTO invoice_lines (invoice_id, account_id, description, quantity, "
+                        "unit_price_cents, amount_cents, tax_code_id, tax_cents) "
+                        "VALUES (?1, ?2, ?3, 100, ?4, ?4, ?5, ?6)"));
   auto post_entry = [&](const std::string& date, const std::string& memo, const char* source, std::int64_t source_id,
                         const std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>>& lines) {
     must(entry.reset());
@@ -106,8 +109,9 @@ void generate(db::Connection& conn) {
     const std::int64_t total = a1 + a2 + a3 + tax;
     totals[static_cast<std::size_t>(i)] = total;
     const std::string number = "INV-" + std::to_string(1000 + i);
-    const auto entry_id = post_entry(dates[day], "Invoice " + number, "invoice", i,
-                                     {{receivable, total, 0}, {sales, 0, a1}, {sales, 0, a2}, {sales, 0, a3}, {collected, 0, tax}});
+    const auto entry_id =
+        post_entry(dates[day], "Invoice " + number, "invoice", i,
+                   {{receivable, total, 0}, {sales, 0, a1}, {sales, 0, a2}, {sales, 0, a3}, {collected, 0, tax}});
     must(invoice.reset());
     must(invoice.bind_all(std::int64_t{i}, customer, number, dates[day], dates[day + 30], tax, total, entry_id));
     must(invoice.run());
@@ -119,18 +123,21 @@ void generate(db::Connection& conn) {
       must(iline.run());
     }
   }
-  auto payment = must(conn.prepare("INSERT INTO customer_payments (id, customer_id, date, account_id, reference, "
-                                   "amount_cents, journal_entry_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
-  auto application = must(conn.prepare(
-      "INSERT INTO ar_allocations (date, payment_id, invoice_id, amount_cents) VALUES (?1, ?2, ?3, ?4)"));
+  auto payment =
+      must(conn.prepare("INSERT INTO customer_payments (id, customer_id, date, account_id, reference, "
+                        "amount_cents, journal_entry_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+  auto application = must(
+      conn.prepare("INSERT INTO ar_allocations (date, payment_id, invoice_id, amount_cents) VALUES (?1, ?2, ?3, ?4)"));
   for (int k = 0; k < payment_count; ++k) {
     const int first = 2 * k + 1, second = 2 * k + 2;
     const auto day = static_cast<std::size_t>(static_cast<long long>(second - 1) * day_count / invoice_count) + 10;
     const auto amount = totals[static_cast<std::size_t>(first)] + totals[static_cast<std::size_t>(second)];
     const std::int64_t id = k + 1;
-    const auto entry_id = post_entry(dates[day], "Payment", "customer_payment", id, {{chequing, amount, 0}, {receivable, 0, amount}});
+    const auto entry_id =
+        post_entry(dates[day], "Payment", "customer_payment", id, {{chequing, amount, 0}, {receivable, 0, amount}});
     must(payment.reset());
-    must(payment.bind_all(id, customer_of_pair(k), dates[day], chequing, "cheque " + std::to_string(k), amount, entry_id));
+    must(payment.bind_all(id, customer_of_pair(k), dates[day], chequing, "cheque " + std::to_string(k), amount,
+                          entry_id));
     must(payment.run());
     for (int doc : {first, second}) {
       must(application.reset());
@@ -237,11 +244,12 @@ void BM_ListInvoicesDomainOnly(benchmark::State& state) {
 }
 
 void BM_ListInvoicesFloor(benchmark::State& state) {
-  run_floor(state, std::string("SELECT i.id, i.customer_id, c.name, c.email, i.invoice_number, i.invoice_date, i.due_date, "
-                               "i.memo, CASE WHEN i.voided_at IS NOT NULL THEN 'voided' ELSE i.status END, i.tax_cents, "
-                               "i.total_cents, COALESCE(p.paid, 0), i.journal_entry_id, i.stripe_link_url, i.is_credit "
-                               "FROM invoices i JOIN customers c ON c.id = i.customer_id LEFT JOIN ") +
-                       paid_by_document + " p ON p.doc = i.id ORDER BY i.invoice_date DESC, i.id DESC");
+  run_floor(state,
+            std::string("SELECT i.id, i.customer_id, c.name, c.email, i.invoice_number, i.invoice_date, i.due_date, "
+                        "i.memo, CASE WHEN i.voided_at IS NOT NULL THEN 'voided' ELSE i.status END, i.tax_cents, "
+                        "i.total_cents, COALESCE(p.paid, 0), i.journal_entry_id, i.stripe_link_url, i.is_credit "
+                        "FROM invoices i JOIN customers c ON c.id = i.customer_id LEFT JOIN ") +
+                paid_by_document + " p ON p.doc = i.id ORDER BY i.invoice_date DESC, i.id DESC");
 }
 
 void BM_ListCustomers(benchmark::State& state) {
@@ -250,21 +258,24 @@ void BM_ListCustomers(benchmark::State& state) {
 
 // Balances and overdue parts grouped in SQL (every document here is an invoice or a payment).
 void BM_ListCustomersFloor(benchmark::State& state) {
-  run_floor(state, std::string(
-                       "WITH open AS ("
-                       " SELECT i.customer_id AS customer, i.due_date AS due, i.total_cents - COALESCE(p.paid, 0) AS cents "
-                       " FROM invoices i LEFT JOIN ") +
-                       paid_by_document +
-                       " p ON p.doc = i.id WHERE i.status = 'posted' AND i.voided_at IS NULL AND i.is_credit = 0"
-                       " UNION ALL SELECT p.customer_id, p.date, -(p.amount_cents - COALESCE((SELECT SUM(amount_cents) "
-                       "FROM effective_ar_allocations a WHERE a.payment_id = p.id), 0)) FROM customer_payments p "
-                       "WHERE p.voided_at IS NULL AND p.is_refund = 0),"
-                       " sums AS (SELECT customer, SUM(cents) AS balance, "
-                       "SUM(CASE WHEN cents > 0 AND due < '" + today + "' THEN cents ELSE 0 END) AS overdue "
-                       "FROM open GROUP BY customer)"
-                       " SELECT c.id, c.name, c.contact_name, c.email, c.phone, c.is_active, COALESCE(s.balance, 0), "
-                       "COALESCE(s.overdue, 0) FROM customers c LEFT JOIN sums s ON s.customer = c.id "
-                       "ORDER BY c.is_active DESC, c.name COLLATE NOCASE");
+  run_floor(
+      state,
+      std::string("WITH open AS ("
+                  " SELECT i.customer_id AS customer, i.due_date AS due, i.total_cents - COALESCE(p.paid, 0) AS cents "
+                  " FROM invoices i LEFT JOIN ") +
+          paid_by_document +
+          " p ON p.doc = i.id WHERE i.status = 'posted' AND i.voided_at IS NULL AND i.is_credit = 0"
+          " UNION ALL SELECT p.customer_id, p.date, -(p.amount_cents - COALESCE((SELECT SUM(amount_cents) "
+          "FROM effective_ar_allocations a WHERE a.payment_id = p.id), 0)) FROM customer_payments p "
+          "WHERE p.voided_at IS NULL AND p.is_refund = 0),"
+          " sums AS (SELECT customer, SUM(cents) AS balance, "
+          "SUM(CASE WHEN cents > 0 AND due < '" +
+          today +
+          "' THEN cents ELSE 0 END) AS overdue "
+          "FROM open GROUP BY customer)"
+          " SELECT c.id, c.name, c.contact_name, c.email, c.phone, c.is_active, COALESCE(s.balance, 0), "
+          "COALESCE(s.overdue, 0) FROM customers c LEFT JOIN sums s ON s.customer = c.id "
+          "ORDER BY c.is_active DESC, c.name COLLATE NOCASE");
 }
 
 void BM_OpenItemsOfTheLargestCustomer(benchmark::State& state) {
@@ -292,7 +303,8 @@ sales::invoices::InvoiceInput five_lines(db::Connection& conn) {
   const auto hst = must(conn.query_int64("SELECT id FROM tax_codes WHERE code = 'HST-NS'"));
   sales::invoices::InvoiceInput in{std::nullopt, largest_customer, "2025-12-20", "2026-01-19", "Bench", false, {}};
   for (int i = 0; i < 5; ++i)
-    in.lines.push_back({sales, "Item " + std::to_string(i), 150, 1999 + 100 * i, i % 2 == 0 ? std::optional(hst) : std::nullopt});
+    in.lines.push_back(
+        {sales, "Item " + std::to_string(i), 150, 1999 + 100 * i, i % 2 == 0 ? std::optional(hst) : std::nullopt});
   return in;
 }
 
@@ -333,17 +345,16 @@ void BM_LedgerPostingOfTheSameEntry(benchmark::State& state) {
     for (const auto& l : in.lines) {
       const auto amount = must(money::mul_div_round(l.quantity, l.unit_price_cents, 100));
       const auto tax = l.tax_code_id ? must(money::mul_div_round(amount, 1400, 10000)) : 0;
-      lines.push_back({l.account_id, l.tax_code_id, tax ? std::optional(collected) : std::nullopt, l.description, l.quantity,
-                       l.unit_price_cents, amount, tax});
+      lines.push_back({l.account_id, l.tax_code_id, tax ? std::optional(collected) : std::nullopt, l.description,
+                       l.quantity, l.unit_price_cents, amount, tax});
       total += amount + tax;
     }
     const auto entry = must(sales::invoices::journal_entry(conn, in.invoice_date, "Invoice to Largest Customer Ltd.",
-                                                            "Largest Customer Ltd.", lines, total, 1));
+                                                           "Largest Customer Ltd.", lines, total, 1));
     const auto [last_invoice, last_entry] = last_ids(conn);
     for (auto _ : state) {
-      auto id = db::in_transaction(conn, [&](db::Connection& c) {
-        return ledger::insert_journal_entry(c, entry, "invoice", std::nullopt);
-      });
+      auto id = db::in_transaction(
+          conn, [&](db::Connection& c) { return ledger::insert_journal_entry(c, entry, "invoice", std::nullopt); });
       if (!id) state.SkipWithError(id.error().message().c_str());
     }
     remove_posted_since(conn, last_invoice, last_entry);

@@ -143,8 +143,9 @@ public:
     if (a_negative != b_negative) return a_negative ? std::partial_ordering::less : std::partial_ordering::greater;
     int order = compare(widened(a, scale), widened(b, scale));
     if (a_negative) order = -order;
-    return order < 0 ? std::partial_ordering::less : order > 0 ? std::partial_ordering::greater
-                                                               : std::partial_ordering::equivalent;
+    return order < 0   ? std::partial_ordering::less
+           : order > 0 ? std::partial_ordering::greater
+                       : std::partial_ordering::equivalent;
   }
   friend constexpr bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
 
@@ -162,7 +163,8 @@ public:
   std::string to_string() const;
 
 private:
-  constexpr Decimal(i128 coefficient, int scale) : coefficient_(coefficient), scale_(static_cast<std::int16_t>(scale)) {}
+  constexpr Decimal(i128 coefficient, int scale)
+      : coefficient_(coefficient), scale_(static_cast<std::int16_t>(scale)) {}
 
   static constexpr Decimal range_error() {
     Decimal d;

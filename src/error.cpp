@@ -14,9 +14,7 @@ Error Error::database(int result_code, std::string_view message) {
   return Error(Kind::Database, std::string(message), result_code);
 }
 
-Error Error::database(sqlite3* handle) {
-  return database(sqlite3_extended_errcode(handle), sqlite3_errmsg(handle));
-}
+Error Error::database(sqlite3* handle) { return database(sqlite3_extended_errcode(handle), sqlite3_errmsg(handle)); }
 
 std::string Error::message() const {
   switch (kind_) {

@@ -52,8 +52,8 @@ inline std::unexpected<Error> invalid(std::string_view message) { return fail(Er
 
 #define BEX_CONCAT_INNER(a, b) a##b
 #define BEX_CONCAT(a, b) BEX_CONCAT_INNER(a, b)
-#define BEX_ASSIGN_IMPL(tmp, decl, expr)                   \
-  auto tmp = (expr);                                       \
+#define BEX_ASSIGN_IMPL(tmp, decl, expr)                           \
+  auto tmp = (expr);                                               \
   if (!tmp) return std::unexpected<Error>(std::move(tmp).error()); \
   decl = std::move(*tmp)
 // BEX_ASSIGN(auto value, expression) declares value from a Result or returns its failure.

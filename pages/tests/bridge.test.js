@@ -32,7 +32,9 @@ test('over HTTP: result, failure text, and events delivered before the answer', 
 
 test('in the window: posted as JSON text, answered through __bexlorReply and __bexlorEvent', async () => {
   const posted = [];
-  globalThis.window = { webkit: { messageHandlers: { bexlor: { postMessage: (text) => posted.push(JSON.parse(text)) } } } };
+  globalThis.window = {
+    webkit: { messageHandlers: { bexlor: { postMessage: (text) => posted.push(JSON.parse(text)) } } }
+  };
   const { invoke, openChannel } = await import(`../src/lib/bridge.js?window`);
   const first = invoke('list_companies');
   const second = invoke('open_company', { file: 'acme.sqlite' });

@@ -35,21 +35,48 @@ test('module registry: defaults, names and the toggle rule', () => {
 
 test('sidebar items follow modules, structure and copy', () => {
   const bare = navSections({ modules: [], businessStructure: 'corporation' });
-  assert.deepEqual(bare.map((s) => s.key), ['accounting', 'reports']);
+  assert.deepEqual(
+    bare.map((s) => s.key),
+    ['accounting', 'reports']
+  );
   assert.deepEqual(labelsOf(bare, 'accounting'), [
-    'General Journal', 'Recurring Entries', 'Chart of Accounts', 'Reconcile Accounts', 'Your Accountant'
+    'General Journal',
+    'Recurring Entries',
+    'Chart of Accounts',
+    'Reconcile Accounts',
+    'Your Accountant'
   ]);
 
   const everything = navSections({ modules: allModules, businessStructure: 'corporation' });
-  assert.deepEqual(everything.map((s) => s.key), ['sales', 'purchases', 'inventory', 'payroll', 'accounting', 'reports']);
+  assert.deepEqual(
+    everything.map((s) => s.key),
+    ['sales', 'purchases', 'inventory', 'payroll', 'accounting', 'reports']
+  );
   assert.deepEqual(labelsOf(everything, 'accounting'), [
-    'General Journal', 'Recurring Entries', 'Chart of Accounts', 'Reconcile Accounts', 'Your Accountant', 'GST/HST Returns'
+    'General Journal',
+    'Recurring Entries',
+    'Chart of Accounts',
+    'Reconcile Accounts',
+    'Your Accountant',
+    'GST/HST Returns'
   ]);
   assert.deepEqual(labelsOf(everything, 'reports'), [
-    'Profit & Loss', 'Balance Sheet', 'Trial Balance', 'General Ledger', 'Payables Aging', 'Receivables Aging',
-    'Purchases by Item', 'GIFI (for the T2)'
+    'Profit & Loss',
+    'Balance Sheet',
+    'Trial Balance',
+    'General Ledger',
+    'Payables Aging',
+    'Receivables Aging',
+    'Purchases by Item',
+    'GIFI (for the T2)'
   ]);
-  assert.deepEqual(labelsOf(everything, 'purchases'), ['Bills', 'Bill Payments', 'Vendors', 'Owed to Owner', 'Scan Invoice']);
+  assert.deepEqual(labelsOf(everything, 'purchases'), [
+    'Bills',
+    'Bill Payments',
+    'Vendors',
+    'Owed to Owner',
+    'Scan Invoice'
+  ]);
 
   const sole = navSections({ modules: [], businessStructure: 'sole_proprietorship', accountantCopy: { madeAt: 'x' } });
   assert.ok(labelsOf(sole, 'accounting').includes("Owner's Draws"));

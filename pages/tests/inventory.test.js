@@ -3,7 +3,13 @@ import { test } from 'node:test';
 import { formatQuantity, lineValue, parseQuantity, proposedCountDate } from '../src/lib/inventory/inventory.js';
 
 test('quantities are hundredths both ways', () => {
-  for (const [text, hundredths] of [['12', 1200], ['1.5', 150], ['0.05', 5], ['.25', 25], ['1,200', 120000]])
+  for (const [text, hundredths] of [
+    ['12', 1200],
+    ['1.5', 150],
+    ['0.05', 5],
+    ['.25', 25],
+    ['1,200', 120000]
+  ])
     assert.equal(parseQuantity(text), hundredths, text);
   for (const bad of ['', '.', '1.234', '-1', 'abc', '1 2']) assert.equal(parseQuantity(bad), null, bad);
   assert.deepEqual([1200, 150, 5, 0, -250].map(formatQuantity), ['12', '1.5', '0.05', '0', '-2.5']);

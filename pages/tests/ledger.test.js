@@ -31,5 +31,11 @@ test('statement columns by account type, and account groups in type order', () =
     { id: 2, type: 'asset' },
     { id: 3, type: 'expense' }
   ]);
-  assert.deepEqual(groups.map((g) => [g.label, g.accounts.map((a) => a.id)]), [['Assets', [2]], ['Expenses', [1, 3]]]);
+  assert.deepEqual(
+    groups.map((g) => [g.label, g.accounts.map((a) => a.id)]),
+    [
+      ['Assets', [2]],
+      ['Expenses', [1, 3]]
+    ]
+  );
 });

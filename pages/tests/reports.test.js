@@ -26,7 +26,13 @@ test('amounts are written with two decimals, a minus sign and no separators', ()
 test('CSV text quotes only what needs it and ends every row in CR LF', () => {
   assert.equal(csvText([]), '');
   assert.equal(
-    csvText([['Repairs, Maintenance'], ['a "b"', 'plain'], ['two\nlines', null, 5, ''], [], ['1', '2', '3', '4', '5', '6', '7']]),
+    csvText([
+      ['Repairs, Maintenance'],
+      ['a "b"', 'plain'],
+      ['two\nlines', null, 5, ''],
+      [],
+      ['1', '2', '3', '4', '5', '6', '7']
+    ]),
     '"Repairs, Maintenance"\r\n"a ""b""",plain\r\n"two\nlines",,5,\r\n\r\n1,2,3,4,5,6,7\r\n'
   );
   assert.equal(csvText([['cr\rhere']]), '"cr\rhere"\r\n');
@@ -90,7 +96,8 @@ test('the GIFI table has its 83 codes, totals first, and offers the codes of a t
   assert.deepEqual(gifiCodesFor('nothing'), []);
   // beside an account's own code: the offered codes only
   assert.equal(offeredGifiDescription('1001'), 'Cash');
-  for (const code of ['2599', '1918', '1234', null, 'constructor']) assert.equal(offeredGifiDescription(code), '', String(code));
+  for (const code of ['2599', '1918', '1234', null, 'constructor'])
+    assert.equal(offeredGifiDescription(code), '', String(code));
 });
 
 test('the T2125 lines of a type end in 0000, with the year-end adjustment named for cost of sales', () => {
@@ -99,7 +106,10 @@ test('the T2125 lines of a type end in 0000, with the year-end adjustment named 
     ['8000', '8230', '0000']
   );
   const costs = t2125LinesFor('cost_of_sales');
-  assert.equal(costs.find((l) => l.line === '8500').description, 'Year-end inventory adjustment (uses opening and closing inventory)');
+  assert.equal(
+    costs.find((l) => l.line === '8500').description,
+    'Year-end inventory adjustment (uses opening and closing inventory)'
+  );
   const expenses = t2125LinesFor('expense');
   assert.equal(expenses.length, 22);
   assert.equal(expenses.at(-2).line, '9270');
@@ -113,5 +123,8 @@ test('copied schedule lines are tab-separated with a minus sign and no trailing 
     { code: '8000', amountCents: -123456 },
     { code: '8299', amountCents: 0 }
   ];
-  assert.equal(copyText(lines, t2125Description), `8000\t${t2125Description('8000')}\t-1234.56\n8299\tGross business income\t0.00`);
+  assert.equal(
+    copyText(lines, t2125Description),
+    `8000\t${t2125Description('8000')}\t-1234.56\n8299\tGross business income\t0.00`
+  );
 });

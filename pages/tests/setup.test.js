@@ -2,8 +2,18 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  checkStep, finishCalls, finishDetails, initialAnswers, modulesToEnable, nextStep, nextSteps,
-  payrollProvinceNames, previousStep, progress, rateText, stepList
+  checkStep,
+  finishCalls,
+  finishDetails,
+  initialAnswers,
+  modulesToEnable,
+  nextStep,
+  nextSteps,
+  payrollProvinceNames,
+  previousStep,
+  progress,
+  rateText,
+  stepList
 } from '../src/lib/setup/steps.js';
 
 const newCompany = { name: 'Acme', setupDone: false, modules: ['purchases'], fiscalYearStartMonth: 1 };
@@ -28,8 +38,20 @@ test('steps follow the answers; progress and the question counter', () => {
 
   const all = stepList(answered({ gstRegistered: 'yes', keepsBills: 'yes', paysEmployees: 'yes' }));
   assert.deepEqual(all, [
-    'welcome', 'province', 'address', 'structure', 'year', 'invoices', 'gst', 'gstDetails',
-    'bills', 'inventory', 'scanning', 'payroll', 'payrollDetails', 'summary'
+    'welcome',
+    'province',
+    'address',
+    'structure',
+    'year',
+    'invoices',
+    'gst',
+    'gstDetails',
+    'bills',
+    'inventory',
+    'scanning',
+    'payroll',
+    'payrollDetails',
+    'summary'
   ]);
   assert.equal(progress(all, 'bills').questions, 12);
   assert.equal(nextStep(all, 'summary'), 'summary');
@@ -49,33 +71,73 @@ test('checks of province, address and the two numbers', () => {
     ['address', { email: 'a b@c.d' }, {}, "That email address doesn't look right."],
     ['gstDetails', { gstHstNumber: '' }, {}, ''],
     ['gstDetails', { gstHstNumber: '123456789 rt 0001' }, {}, ''],
-    ['gstDetails', { gstHstNumber: '123456789RT001' }, {},
-      'Your GST/HST number should look like 123456789 RT 0001: your 9-digit business number, RT, then 4 digits.'],
-    ['gstDetails', { gstHstNumber: '123456789RT0001' }, { businessNumber: '987654321' },
-      'Your GST/HST number should start with your business number, 987654321.'],
-    ['gstDetails', { gstHstNumber: '123456789RT0001', payrollNumber: '987654321RP0001' }, {},
-      'This should start with the same 9 digits as your payroll number.'],
-    ['payrollDetails', { payrollNumber: '123456789RP0001', gstHstNumber: '987654321RT0001', gstRegistered: 'yes' }, {},
-      'This should start with the same 9 digits as your GST/HST number.'],
-    ['payrollDetails', { payrollNumber: '123456789RP0001', gstHstNumber: '987654321RT0001', gstRegistered: 'no' }, {}, ''],
-    ['payrollDetails', { payrollNumber: '123456789RT0001' }, {},
-      'Your Payroll number should look like 123456789 RP 0001: your 9-digit business number, RP, then 4 digits.'],
+    [
+      'gstDetails',
+      { gstHstNumber: '123456789RT001' },
+      {},
+      'Your GST/HST number should look like 123456789 RT 0001: your 9-digit business number, RT, then 4 digits.'
+    ],
+    [
+      'gstDetails',
+      { gstHstNumber: '123456789RT0001' },
+      { businessNumber: '987654321' },
+      'Your GST/HST number should start with your business number, 987654321.'
+    ],
+    [
+      'gstDetails',
+      { gstHstNumber: '123456789RT0001', payrollNumber: '987654321RP0001' },
+      {},
+      'This should start with the same 9 digits as your payroll number.'
+    ],
+    [
+      'payrollDetails',
+      { payrollNumber: '123456789RP0001', gstHstNumber: '987654321RT0001', gstRegistered: 'yes' },
+      {},
+      'This should start with the same 9 digits as your GST/HST number.'
+    ],
+    [
+      'payrollDetails',
+      { payrollNumber: '123456789RP0001', gstHstNumber: '987654321RT0001', gstRegistered: 'no' },
+      {},
+      ''
+    ],
+    [
+      'payrollDetails',
+      { payrollNumber: '123456789RT0001' },
+      {},
+      'Your Payroll number should look like 123456789 RP 0001: your 9-digit business number, RP, then 4 digits.'
+    ],
     ['year', {}, {}, '']
   ];
   for (const [step, over, company, message] of cases)
-    assert.equal(checkStep(step, answered(over), { ...newCompany, ...company }), message, `${step} ${JSON.stringify(over)}`);
+    assert.equal(
+      checkStep(step, answered(over), { ...newCompany, ...company }),
+      message,
+      `${step} ${JSON.stringify(over)}`
+    );
 });
 
 test('modules, summary steps and the rate text', () => {
   assert.deepEqual(modulesToEnable(answered({ keepsBills: 'no', buysToResell: 'yes', gstRegistered: 'unsure' })), []);
   assert.deepEqual(
-    modulesToEnable(answered({ gstRegistered: 'yes', keepsBills: 'yes', sendsInvoices: 'yes', buysToResell: 'yes',
-      scansInvoices: 'yes', paysEmployees: 'yes' })),
+    modulesToEnable(
+      answered({
+        gstRegistered: 'yes',
+        keepsBills: 'yes',
+        sendsInvoices: 'yes',
+        buysToResell: 'yes',
+        scansInvoices: 'yes',
+        paysEmployees: 'yes'
+      })
+    ),
     ['sales_tax', 'purchases', 'sales', 'inventory', 'invoice_scanning', 'payroll']
   );
   assert.equal(nextSteps(answered({})).length, 2);
   assert.match(nextSteps(answered({ businessStructure: 'partnership' }))[0], /Owner's Draws/);
-  const codes = [{ code: 'GST', rateBp: 500 }, { code: 'HST-NS', rateBp: 1400 }];
+  const codes = [
+    { code: 'GST', rateBp: 500 },
+    { code: 'HST-NS', rateBp: 1400 }
+  ];
   assert.equal(rateText('AB', codes), 'GST at 5%');
   assert.equal(rateText('NS', codes), 'HST at 14%');
   assert.equal(rateText('ON', codes), '');
@@ -83,9 +145,23 @@ test('modules, summary steps and the rate text', () => {
 });
 
 test('Finish: the details sent, and the calls in order', () => {
-  const company = { ...newCompany, legalName: 'Acme Ltd.', website: 'acme.ca', businessNumber: null, gstHstNumber: 'OLD' };
-  const answers = answered({ province: 'NS', gstRegistered: 'yes', gstHstNumber: '123456789 rt 0001', keepsBills: 'no',
-    paysEmployees: 'no', payrollNumber: '555', businessStructure: 'corporation', fiscalYearStartMonth: '4' });
+  const company = {
+    ...newCompany,
+    legalName: 'Acme Ltd.',
+    website: 'acme.ca',
+    businessNumber: null,
+    gstHstNumber: 'OLD'
+  };
+  const answers = answered({
+    province: 'NS',
+    gstRegistered: 'yes',
+    gstHstNumber: '123456789 rt 0001',
+    keepsBills: 'no',
+    paysEmployees: 'no',
+    payrollNumber: '555',
+    businessStructure: 'corporation',
+    fiscalYearStartMonth: '4'
+  });
   const details = finishDetails(answers, company);
   assert.deepEqual(Object.keys(details).length, 16);
   assert.equal(details.gstHstNumber, '123456789RT0001');
@@ -98,5 +174,9 @@ test('Finish: the details sent, and the calls in order', () => {
 
   const names = (a) => finishCalls(a, company, {}).map(([name]) => name);
   assert.deepEqual(names(answers), ['update_company_details', 'set_modules', 'set_gst_hst_frequency', 'finish_setup']);
-  assert.deepEqual(names({ ...answers, gstRegistered: 'unsure' }), ['update_company_details', 'set_modules', 'finish_setup']);
+  assert.deepEqual(names({ ...answers, gstRegistered: 'unsure' }), [
+    'update_company_details',
+    'set_modules',
+    'finish_setup'
+  ]);
 });

@@ -11,9 +11,9 @@
 namespace accountant {
 
 struct CopyInfo {
-  std::string made_at;             // when the client made the package (local time)
-  std::int64_t own_entries = 0;    // the accountant's manual entries still standing
-  std::int64_t unsent_entries = 0; // those not yet put in a changes file
+  std::string made_at;              // when the client made the package (local time)
+  std::int64_t own_entries = 0;     // the accountant's manual entries still standing
+  std::int64_t unsent_entries = 0;  // those not yet put in a changes file
 };
 
 Json to_json(const CopyInfo& info);

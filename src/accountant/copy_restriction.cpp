@@ -33,8 +33,7 @@ int authorize(void*, int action, const char* first, const char* second, const ch
     case SQLITE_DROP_TRIGGER:
     case SQLITE_DROP_VIEW:
     case SQLITE_DROP_VTABLE:
-    case SQLITE_ALTER_TABLE:
-      return SQLITE_DENY;
+    case SQLITE_ALTER_TABLE: return SQLITE_DENY;
     case SQLITE_INSERT:
       return is_one_of(first, {"accounts", "journal_entries", "journal_lines", "accountant_sent", "sqlite_sequence"})
                  ? SQLITE_OK
@@ -46,17 +45,16 @@ int authorize(void*, int action, const char* first, const char* second, const ch
       if (is_one_of(first, {"bank_lines"}) && second && sqlite3_stricmp(second, "journal_line_id") == 0)
         return SQLITE_OK;
       return SQLITE_DENY;
-    case SQLITE_DELETE:
-      return is_one_of(first, {"journal_lines"}) ? SQLITE_OK : SQLITE_DENY;
-    default:
-      return SQLITE_OK;
+    case SQLITE_DELETE: return is_one_of(first, {"journal_lines"}) ? SQLITE_OK : SQLITE_DENY;
+    default: return SQLITE_OK;
   }
 }
 
 }  // namespace
 
 Status restrict(db::Connection& conn) {
-  if (sqlite3_set_authorizer(conn.handle(), authorize, nullptr) != SQLITE_OK) return fail(Error::database(conn.handle()));
+  if (sqlite3_set_authorizer(conn.handle(), authorize, nullptr) != SQLITE_OK)
+    return fail(Error::database(conn.handle()));
   return {};
 }
 

@@ -19,11 +19,13 @@ namespace accountant {
 namespace fs = std::filesystem;
 
 Error zip_error(const ::zip_error& error) {
-  return Error::invalid("Couldn't write the zip file: " + std::string(zip_error_strerror(const_cast<::zip_error*>(&error))));
+  return Error::invalid("Couldn't write the zip file: " +
+                        std::string(zip_error_strerror(const_cast<::zip_error*>(&error))));
 }
 
 Result<std::string> books_id(db::Connection& conn) {
-  BEX_TRY(conn.execute("UPDATE company_info SET books_id = lower(hex(randomblob(16))) WHERE id = 1 AND books_id IS NULL"));
+  BEX_TRY(
+      conn.execute("UPDATE company_info SET books_id = lower(hex(randomblob(16))) WHERE id = 1 AND books_id IS NULL"));
   BEX_ASSIGN(auto id, conn.query_optional_text("SELECT books_id FROM company_info WHERE id = 1"));
   if (!id) return fail(db::Connection::no_rows());
   return *id;
@@ -47,11 +49,12 @@ std::string read_me(std::string_view company_name) {
   const std::string crlf = "\r\n";
   return "Books from " + std::string(company_name) + ", made with Bexlor Accounting." + crlf + crlf +
          "The CSV files open in Excel: a trial balance and general ledger for this fiscal year so far, and for last "
-         "fiscal year." + crlf + crlf +
-         "To look through the books themselves, install Bexlor Accounting from" + crlf + std::string(product_site) +
-         ", then choose \"Open a client's books\" and pick this zip file." + crlf +
+         "fiscal year." +
+         crlf + crlf + "To look through the books themselves, install Bexlor Accounting from" + crlf +
+         std::string(product_site) + ", then choose \"Open a client's books\" and pick this zip file." + crlf +
          "You can add journal entries and accounts in your copy, then click \"Send changes to client\" to make a file "
-         "your client brings in." + crlf;
+         "your client brings in." +
+         crlf;
 }
 
 namespace {
@@ -88,7 +91,8 @@ public:
     }
     return ArchiveWriter(archive);
   }
-  ArchiveWriter(ArchiveWriter&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)), held_(std::move(other.held_)) {}
+  ArchiveWriter(ArchiveWriter&& other) noexcept
+      : archive_(std::exchange(other.archive_, nullptr)), held_(std::move(other.held_)) {}
   ArchiveWriter(const ArchiveWriter&) = delete;
   ~ArchiveWriter() {
     if (archive_) zip_discard(archive_);
@@ -157,7 +161,8 @@ Status write_package(db::Connection& conn, const fs::path& archive_path, const f
   {
     BEX_ASSIGN(auto ledger, reports::general_ledger(conn, this_year.fiscal_year_start, *today, std::nullopt));
     BEX_ASSIGN(auto bytes, ledger_csv(ledger));
-    BEX_TRY(archive.add_bytes("General Ledger " + this_year.fiscal_year_start + " to " + *today + ".csv", std::move(bytes)));
+    BEX_TRY(archive.add_bytes("General Ledger " + this_year.fiscal_year_start + " to " + *today + ".csv",
+                              std::move(bytes)));
   }
   {
     BEX_ASSIGN(auto bytes, trial_balance_csv(last_year));

@@ -63,7 +63,8 @@ Result<std::string> trial_balance_csv(const reports::TrialBalance& balance) {
     // A loss sits on the debit side, as a positive amount; money_text takes the magnitude.
     std::string magnitude = money_text(earlier);
     if (earlier < 0) magnitude.erase(0, 1);
-    rows.push_back({"", "Earnings of earlier years", "3600", earlier < 0 ? magnitude : "", earlier > 0 ? magnitude : ""});
+    rows.push_back(
+        {"", "Earnings of earlier years", "3600", earlier < 0 ? magnitude : "", earlier > 0 ? magnitude : ""});
   }
   rows.push_back({"", "Total", "", money_text(balance.total_debit_cents), money_text(balance.total_credit_cents)});
   return csv_bytes(std::move(rows));
@@ -75,9 +76,8 @@ Result<std::string> ledger_csv(const std::vector<reports::LedgerAccount>& accoun
   for (const auto& account : accounts) {
     out.row({account.number, account.name, "", "", "Opening balance", "", "", "", money_text(account.opening_cents)});
     for (const auto& line : account.lines)
-      out.row({account.number, account.name, line.date, std::to_string(line.entry_id), line.memo,
-                      line.description, amount_or_empty(line.debit_cents), amount_or_empty(line.credit_cents),
-                      money_text(line.balance_cents)});
+      out.row({account.number, account.name, line.date, std::to_string(line.entry_id), line.memo, line.description,
+               amount_or_empty(line.debit_cents), amount_or_empty(line.credit_cents), money_text(line.balance_cents)});
     out.row({account.number, account.name, "", "", "Closing balance", "", "", "", money_text(account.closing_cents)});
   }
   return std::move(out.bytes);

@@ -96,7 +96,9 @@ Status write_entry(::zip_t* archive, zip_uint64_t index, int out) {
 }
 
 Result<std::unique_ptr<backups::WorkingFile>> stage_working(const fs::path& folder, const fs::path& package) {
-  auto unreadable = [&](int code) { return invalid("Couldn't read " + package.string() + ": " + errno_error(code).message()); };
+  auto unreadable = [&](int code) {
+    return invalid("Couldn't read " + package.string() + ": " + errno_error(code).message());
+  };
   if (package.string().find('\0') != std::string::npos) return unreadable(EINVAL);
   int fd = ::open(package.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not hang us
   if (fd < 0) return unreadable(errno);
@@ -145,7 +147,8 @@ Result<PackageInfo> describe_staged(const fs::path& folder, const fs::path& stag
     };
     auto conn = db::Connection::open(backups::sqlite_path(staged), SQLITE_OPEN_READONLY);
     if (!conn) return backup_not_package();
-    auto made_at = conn->query_optional_text("SELECT copy_made_at FROM company_info WHERE id = 1 AND copy_id IS NOT NULL");
+    auto made_at =
+        conn->query_optional_text("SELECT copy_made_at FROM company_info WHERE id = 1 AND copy_id IS NOT NULL");
     if (!made_at || !*made_at) return backup_not_package();
     info.made_at = **made_at;
     BEX_ASSIGN(info.last_entry_date, conn->query_optional_text("SELECT max(date) FROM journal_entries"));

@@ -16,11 +16,16 @@ std::string content_type_of(std::string_view path) {
     std::string_view type;
   };
   static constexpr Kind kinds[] = {
-      {".html", "text/html; charset=utf-8"},  {".js", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},    {".json", "application/json"},
-      {".png", "image/png"},                  {".svg", "image/svg+xml"},
-      {".txt", "text/plain; charset=utf-8"},  {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"},               {".webp", "image/webp"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".png", "image/png"},
+      {".svg", "image/svg+xml"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},
+      {".webp", "image/webp"},
   };
   for (const auto& k : kinds)
     if (path.ends_with(k.ext)) return std::string(k.type);
@@ -42,9 +47,7 @@ const Asset* find(std::string_view path) {
 
 std::span<const Asset> all() { return {generated::table, generated::count}; }
 
-std::span<const std::string_view> script_hashes() {
-  return {generated::script_hashes, generated::script_hash_count};
-}
+std::span<const std::string_view> script_hashes() { return {generated::script_hashes, generated::script_hash_count}; }
 
 Result<Served> serve(std::string_view request_path) {
   std::string wanted(request_path);
@@ -57,9 +60,9 @@ Result<Served> serve(std::string_view request_path) {
   std::size_t index = static_cast<std::size_t>(asset - generated::table);
   std::string body(generated::sizes[index], '\0');
   std::size_t decoded = body.size();
-  auto result = BrotliDecoderDecompress(asset->compressed.size(),
-                                        reinterpret_cast<const std::uint8_t*>(asset->compressed.data()), &decoded,
-                                        reinterpret_cast<std::uint8_t*>(body.data()));
+  auto result =
+      BrotliDecoderDecompress(asset->compressed.size(), reinterpret_cast<const std::uint8_t*>(asset->compressed.data()),
+                              &decoded, reinterpret_cast<std::uint8_t*>(body.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != body.size())
     return fail(Error::shell("The page file " + std::string(asset->path) + " could not be decompressed."));
   return Served{std::string(asset->path), content_type_of(asset->path), std::move(body)};

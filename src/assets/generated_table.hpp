@@ -9,8 +9,8 @@
 
 namespace assets::generated {
 
-extern const Asset table[];                  // sorted by path
-extern const std::uint32_t sizes[];          // uncompressed size of each entry
+extern const Asset table[];          // sorted by path
+extern const std::uint32_t sizes[];  // uncompressed size of each entry
 extern const std::size_t count;
 extern const std::string_view script_hashes[];
 extern const std::size_t script_hash_count;

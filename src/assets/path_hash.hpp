@@ -29,8 +29,7 @@ struct HashPlace {
 };
 
 constexpr HashPlace hash_place(std::uint64_t h, std::uint32_t bucket_count, std::uint32_t slot_count) {
-  return HashPlace{static_cast<std::uint32_t>((h >> 40) % bucket_count),
-                   static_cast<std::uint32_t>(h % slot_count),
+  return HashPlace{static_cast<std::uint32_t>((h >> 40) % bucket_count), static_cast<std::uint32_t>(h % slot_count),
                    slot_count > 1 ? static_cast<std::uint32_t>(((h >> 20) % (slot_count - 1)) + 1) : 1u};
 }
 

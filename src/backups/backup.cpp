@@ -41,8 +41,8 @@ Result<Backup> record(db::Connection& conn, const fs::path& folder, const std::s
   std::string folder_text = folder.string();
   // The row and its read-back stand or fall together, as the file does with them.
   return db::in_transaction(conn, [&](db::Connection& c) -> Result<Backup> {
-    BEX_TRY(c.execute("INSERT INTO backups (file_name, folder, size_bytes) VALUES (?1, ?2, ?3)", file_name,
-                      folder_text, static_cast<std::int64_t>(size)));
+    BEX_TRY(c.execute("INSERT INTO backups (file_name, folder, size_bytes) VALUES (?1, ?2, ?3)", file_name, folder_text,
+                      static_cast<std::int64_t>(size)));
     BEX_ASSIGN(auto made_at, c.query_optional_text("SELECT made_at FROM backups WHERE id = last_insert_rowid()"));
     if (!made_at) return fail(db::Connection::no_rows());
     return Backup{*made_at, file_name, folder_text, static_cast<std::int64_t>(size)};

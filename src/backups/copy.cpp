@@ -49,7 +49,8 @@ Result<std::string> check(const fs::path& path) {
   BEX_ASSIGN(auto version, conn->query_int64("PRAGMA user_version"));
   // A negative version is as unknown to this program as a larger one.
   if (version < 0 || version > db::schema_version)
-    return invalid("This backup was made by a newer version of Bexlor Accounting. Update the program, then restore it.");
+    return invalid(
+        "This backup was made by a newer version of Bexlor Accounting. Update the program, then restore it.");
   limit.restart(5s);
   auto trusted = db::has_scripted_schema(*conn, static_cast<int>(version));
   if (!trusted || !*trusted) return invalid(not_a_backup);

@@ -9,7 +9,8 @@ Result<BackupHistory> history(db::Connection& conn) {
   BEX_ASSIGN(out.recent, stmt.collect([](db::Statement& row) {
     return Backup{row.text(0), row.text(1), row.text(2), row.int64(3)};
   }));
-  BEX_ASSIGN(auto days, conn.prepare("SELECT CAST(julianday('now') - julianday(max(made_at)) AS INTEGER) FROM backups"));
+  BEX_ASSIGN(auto days,
+             conn.prepare("SELECT CAST(julianday('now') - julianday(max(made_at)) AS INTEGER) FROM backups"));
   BEX_ASSIGN(bool has_row, days.step());
   if (has_row) out.days_since = days.optional_int64(0);
   if (out.days_since) {

@@ -11,8 +11,8 @@
 namespace backups {
 
 struct BackupHistory {
-  std::vector<Backup> recent;             // at most 10, newest first
-  std::optional<std::int64_t> days_since; // whole days since the newest row
+  std::vector<Backup> recent;              // at most 10, newest first
+  std::optional<std::int64_t> days_since;  // whole days since the newest row
   bool due = false;
 };
 

@@ -39,7 +39,9 @@ Result<Json> open_accountant_package(Context& ctx, const Args& args) {
   return to_answer(accountant::open_package(folder, std::filesystem::path(path)));
 }
 
-Result<Json> accountant_profile(Context& ctx, const Args&) { return to_answer(commands::accountant_profile(ctx.paths)); }
+Result<Json> accountant_profile(Context& ctx, const Args&) {
+  return to_answer(commands::accountant_profile(ctx.paths));
+}
 
 Result<Json> set_accountant_profile(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto profile, args.get<accountant::Sender>("profile"));
@@ -48,10 +50,8 @@ Result<Json> set_accountant_profile(Context& ctx, const Args& args) {
 }
 
 const Command listed[] = {
-    {"accountant_profile", accountant_profile},
-    {"inspect_accountant_package", inspect_accountant_package},
-    {"make_accountant_package", make_accountant_package},
-    {"open_accountant_package", open_accountant_package},
+    {"accountant_profile", accountant_profile},           {"inspect_accountant_package", inspect_accountant_package},
+    {"make_accountant_package", make_accountant_package}, {"open_accountant_package", open_accountant_package},
     {"set_accountant_profile", set_accountant_profile},
 };
 

@@ -19,7 +19,8 @@ inline constexpr int max_argument_depth = 64;
 // one JSON object. Anything else fails with the invalid-args text naming the command: empty
 // text, null, a list, a leading byte-order mark (which the JSON reader would pass over),
 // nesting deeper than max_argument_depth. `watch` sees the parse as nlohmann's callback does.
-Result<Json> read_arguments(std::string_view command, std::string_view text, const Json::parser_callback_t& watch = nullptr);
+Result<Json> read_arguments(std::string_view command, std::string_view text,
+                            const Json::parser_callback_t& watch = nullptr);
 
 class Args {
 public:
@@ -45,8 +46,10 @@ public:
   const Json& object() const { return object_; }
 
 private:
-  template <class T> struct is_optional : std::false_type {};
-  template <class T> struct is_optional<std::optional<T>> : std::true_type {};
+  template <class T>
+  struct is_optional : std::false_type {};
+  template <class T>
+  struct is_optional<std::optional<T>> : std::true_type {};
   Error failure(std::string_view key, const std::string& reason) const;
   std::optional<std::string> duplicate(std::string_view key) const;
 

@@ -6,18 +6,18 @@
 
 namespace commands {
 
-std::span<const Command> shell_commands();      // the application shell
-std::span<const Command> company_commands();    // company files, details and backups
-std::span<const Command> ledger_commands();     // journal entries, accounts, tax codes, the lock date
-std::span<const Command> reconcile_commands();  // bank and credit-card reconciliation
-std::span<const Command> recurring_commands();  // recurring journal entries
-std::span<const Command> report_commands();     // statements, the CSV export, tax schedules
-std::span<const Command> gst_hst_commands();    // GST/HST filings
-std::span<const Command> payables_commands();   // vendors, bills and their files
-std::span<const Command> sales_commands();      // customers, invoices, credit notes and applications
-std::span<const Command> inventory_commands();  // items, stock counts, the purchases report
-std::span<const Command> payroll_commands();    // employees, pay runs and held pay
+std::span<const Command> shell_commands();        // the application shell
+std::span<const Command> company_commands();      // company files, details and backups
+std::span<const Command> ledger_commands();       // journal entries, accounts, tax codes, the lock date
+std::span<const Command> reconcile_commands();    // bank and credit-card reconciliation
+std::span<const Command> recurring_commands();    // recurring journal entries
+std::span<const Command> report_commands();       // statements, the CSV export, tax schedules
+std::span<const Command> gst_hst_commands();      // GST/HST filings
+std::span<const Command> payables_commands();     // vendors, bills and their files
+std::span<const Command> sales_commands();        // customers, invoices, credit notes and applications
+std::span<const Command> inventory_commands();    // items, stock counts, the purchases report
+std::span<const Command> payroll_commands();      // employees, pay runs and held pay
 std::span<const Command> receivables_commands();  // customer payments, aging, statements, opening receivables
-std::span<const Command> accountant_commands();  // the accountant package, opening it, the profile
+std::span<const Command> accountant_commands();   // the accountant package, opening it, the profile
 
 }  // namespace commands

@@ -55,12 +55,33 @@ auto with_module(AppState& state, ModuleNeed need, F&& op) {
   return with_modules(state, module_keys(need), std::forward<F>(op));
 }
 
-template <class F> auto with_sales(AppState& s, F&& op) { return with_module(s, ModuleNeed::sales, std::forward<F>(op)); }
-template <class F> auto with_purchases(AppState& s, F&& op) { return with_module(s, ModuleNeed::purchases, std::forward<F>(op)); }
-template <class F> auto with_inventory(AppState& s, F&& op) { return with_module(s, ModuleNeed::inventory, std::forward<F>(op)); }
-template <class F> auto with_payroll(AppState& s, F&& op) { return with_module(s, ModuleNeed::payroll, std::forward<F>(op)); }
-template <class F> auto with_held_pay(AppState& s, F&& op) { return with_module(s, ModuleNeed::held_pay, std::forward<F>(op)); }
-template <class F> auto with_sales_tax(AppState& s, F&& op) { return with_module(s, ModuleNeed::sales_tax, std::forward<F>(op)); }
-template <class F> auto with_scanning(AppState& s, F&& op) { return with_module(s, ModuleNeed::scanning, std::forward<F>(op)); }
+template <class F>
+auto with_sales(AppState& s, F&& op) {
+  return with_module(s, ModuleNeed::sales, std::forward<F>(op));
+}
+template <class F>
+auto with_purchases(AppState& s, F&& op) {
+  return with_module(s, ModuleNeed::purchases, std::forward<F>(op));
+}
+template <class F>
+auto with_inventory(AppState& s, F&& op) {
+  return with_module(s, ModuleNeed::inventory, std::forward<F>(op));
+}
+template <class F>
+auto with_payroll(AppState& s, F&& op) {
+  return with_module(s, ModuleNeed::payroll, std::forward<F>(op));
+}
+template <class F>
+auto with_held_pay(AppState& s, F&& op) {
+  return with_module(s, ModuleNeed::held_pay, std::forward<F>(op));
+}
+template <class F>
+auto with_sales_tax(AppState& s, F&& op) {
+  return with_module(s, ModuleNeed::sales_tax, std::forward<F>(op));
+}
+template <class F>
+auto with_scanning(AppState& s, F&& op) {
+  return with_module(s, ModuleNeed::scanning, std::forward<F>(op));
+}
 
 }  // namespace commands

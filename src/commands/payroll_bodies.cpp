@@ -44,9 +44,8 @@ Result<Json> create_pay_run(Context& ctx, const Args& args) {
 Result<Json> add_pay_run_employee(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto run_id, args.get<std::int64_t>("runId"));
   BEX_ASSIGN(auto employee_id, args.get<std::int64_t>("employeeId"));
-  return change_then_detail(ctx, run_id, [&](db::Connection& c) {
-    return payroll::runs::add_employee_in(c, run_id, employee_id);
-  });
+  return change_then_detail(ctx, run_id,
+                            [&](db::Connection& c) { return payroll::runs::add_employee_in(c, run_id, employee_id); });
 }
 
 Result<Json> remove_pay_stub(Context& ctx, const Args& args) {
@@ -59,18 +58,16 @@ Result<Json> set_pay_stub_lines(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto run_id, args.get<std::int64_t>("runId"));
   BEX_ASSIGN(auto stub_id, args.get<std::int64_t>("stubId"));
   BEX_ASSIGN(auto lines, args.get<std::vector<payroll::runs::StubLine>>("lines"));
-  return change_then_detail(ctx, run_id, [&](db::Connection& c) {
-    return payroll::runs::set_stub_lines_in(c, stub_id, lines);
-  });
+  return change_then_detail(ctx, run_id,
+                            [&](db::Connection& c) { return payroll::runs::set_stub_lines_in(c, stub_id, lines); });
 }
 
 Result<Json> set_pay_stub_extra_tax(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto run_id, args.get<std::int64_t>("runId"));
   BEX_ASSIGN(auto stub_id, args.get<std::int64_t>("stubId"));
   BEX_ASSIGN(auto extra_tax, args.get<std::int64_t>("extraTaxCents"));
-  return change_then_detail(ctx, run_id, [&](db::Connection& c) {
-    return payroll::runs::set_stub_extra_tax_in(c, stub_id, extra_tax);
-  });
+  return change_then_detail(
+      ctx, run_id, [&](db::Connection& c) { return payroll::runs::set_stub_extra_tax_in(c, stub_id, extra_tax); });
 }
 
 Result<Json> delete_pay_run(Context& ctx, const Args& args) {

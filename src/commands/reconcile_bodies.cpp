@@ -39,14 +39,16 @@ Result<Json> get_reconciliation(Context& ctx, const Args& args) {
 Result<Json> update_reconciliation_statement(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
   BEX_ASSIGN(auto statement, args.get<reconcile::StatementInput>("statement"));
-  return change_then_detail(ctx, id, [&](db::Connection& conn) { return reconcile::update_statement(conn, id, statement); });
+  return change_then_detail(ctx, id,
+                            [&](db::Connection& conn) { return reconcile::update_statement(conn, id, statement); });
 }
 
 Result<Json> set_reconciliation_cleared(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
   BEX_ASSIGN(auto line_ids, args.get<std::vector<std::int64_t>>("lineIds"));
   BEX_ASSIGN(auto cleared, args.get<bool>("cleared"));
-  return change_then_detail(ctx, id, [&](db::Connection& conn) { return reconcile::set_cleared(conn, id, line_ids, cleared); });
+  return change_then_detail(ctx, id,
+                            [&](db::Connection& conn) { return reconcile::set_cleared(conn, id, line_ids, cleared); });
 }
 
 Result<Json> add_reconciliation_adjustment(Context& ctx, const Args& args) {

@@ -61,16 +61,11 @@ Result<Json> post_and_repeat(Context& ctx, const Args& args) {
 }
 
 const Command listed[] = {
-    {"create_recurring", create_recurring},
-    {"delete_recurring", delete_recurring},
-    {"due_recurring", due_recurring},
-    {"get_recurring", get_recurring},
-    {"list_recurring", list_recurring},
-    {"post_and_repeat", post_and_repeat},
-    {"post_recurring", post_recurring},
-    {"post_recurring_as_is", post_recurring_as_is},
-    {"skip_recurring", skip_recurring},
-    {"update_recurring", update_recurring},
+    {"create_recurring", create_recurring}, {"delete_recurring", delete_recurring},
+    {"due_recurring", due_recurring},       {"get_recurring", get_recurring},
+    {"list_recurring", list_recurring},     {"post_and_repeat", post_and_repeat},
+    {"post_recurring", post_recurring},     {"post_recurring_as_is", post_recurring_as_is},
+    {"skip_recurring", skip_recurring},     {"update_recurring", update_recurring},
 };
 
 }  // namespace

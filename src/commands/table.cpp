@@ -11,9 +11,7 @@
 namespace commands {
 namespace {
 
-Result<Json> unavailable(Context&, const Args& args) {
-  return invalid(args.command() + " isn't available yet.");
-}
+Result<Json> unavailable(Context&, const Args& args) { return invalid(args.command() + " isn't available yet."); }
 
 // The Stripe commands.
 const Command unbuilt_sales_commands[] = {
@@ -37,12 +35,8 @@ const Command payroll_filing_commands[] = {
 };
 
 const Command scanning_commands[] = {
-    {"clear_scanning_key", unavailable},
-    {"create_bill_from_scan", unavailable},
-    {"scan_invoice", unavailable},
-    {"scanning_settings", unavailable},
-    {"set_scanning_key", unavailable},
-    {"set_scanning_model", unavailable},
+    {"clear_scanning_key", unavailable},    {"create_bill_from_scan", unavailable}, {"scan_invoice", unavailable},
+    {"scanning_settings", unavailable},     {"set_scanning_key", unavailable},      {"set_scanning_model", unavailable},
     {"set_scanning_provider", unavailable},
 };
 
@@ -55,10 +49,8 @@ const Command import_commands[] = {
 
 // Accountant commands still to come; the built ones are listed beside their bodies.
 const Command unbuilt_accountant_commands[] = {
-    {"accountant_changes", unavailable},
-    {"accountant_import_history", unavailable},
-    {"apply_accountant_changes", unavailable},
-    {"export_accountant_changes", unavailable},
+    {"accountant_changes", unavailable},         {"accountant_import_history", unavailable},
+    {"apply_accountant_changes", unavailable},   {"export_accountant_changes", unavailable},
     {"preview_accountant_changes", unavailable},
 };
 
@@ -73,14 +65,13 @@ constexpr std::size_t command_count = 164;
 // Every area's list must be sorted, and no name may stand twice in the table.
 std::vector<Command> checked_table() {
   std::vector<Command> all;
-  for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
-                     recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
-                     sales_commands(), std::span<const Command>(unbuilt_sales_commands), payables_commands(),
-                     inventory_commands(), payroll_commands(),
-                     std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
-                     std::span<const Command>(import_commands), accountant_commands(),
-                     std::span<const Command>(unbuilt_accountant_commands),
-                     std::span<const Command>(demo_commands)}) {
+  for (auto group :
+       {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(), recurring_commands(),
+        report_commands(), gst_hst_commands(), receivables_commands(), sales_commands(),
+        std::span<const Command>(unbuilt_sales_commands), payables_commands(), inventory_commands(), payroll_commands(),
+        std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
+        std::span<const Command>(import_commands), accountant_commands(),
+        std::span<const Command>(unbuilt_accountant_commands), std::span<const Command>(demo_commands)}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),
                                            [](const Command& a, const Command& b) { return a.name >= b.name; });
     if (out_of_order != group.end())
@@ -88,8 +79,8 @@ std::vector<Command> checked_table() {
     all.insert(all.end(), group.begin(), group.end());
   }
   std::sort(all.begin(), all.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
-  auto twice = std::adjacent_find(all.begin(), all.end(),
-                                  [](const Command& a, const Command& b) { return a.name == b.name; });
+  auto twice =
+      std::adjacent_find(all.begin(), all.end(), [](const Command& a, const Command& b) { return a.name == b.name; });
   if (twice != all.end()) throw std::logic_error("command listed twice: " + std::string(twice->name));
   if (all.size() != command_count)
     throw std::logic_error("the command table holds " + std::to_string(all.size()) + " names, not " +

@@ -128,11 +128,11 @@ json_read::Read<void> read_record(const Json& value, CompanyDetails& d) {
 }
 
 Result<CompanyDetails> details(db::Connection& conn) {
-  BEX_ASSIGN(auto stmt, conn.prepare(
-                            "SELECT name, legal_name, business_number, gst_hst_number, payroll_number, "
-                            "provincial_registry_id, address_line1, address_line2, city, province, postal_code, "
-                            "phone, email, website, fiscal_year_start_month, business_structure "
-                            "FROM company_info WHERE id = 1"));
+  BEX_ASSIGN(auto stmt,
+             conn.prepare("SELECT name, legal_name, business_number, gst_hst_number, payroll_number, "
+                          "provincial_registry_id, address_line1, address_line2, city, province, postal_code, "
+                          "phone, email, website, fiscal_year_start_month, business_structure "
+                          "FROM company_info WHERE id = 1"));
   BEX_ASSIGN(bool row, stmt.step());
   if (!row) return invalid("This file is missing its company details.");
   CompanyDetails d;

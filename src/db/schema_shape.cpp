@@ -39,7 +39,8 @@ std::string upper(std::string text) {
 std::string cell(const Statement& stmt, int col) { return stmt.is_null(col) ? std::string("\x01") : stmt.text(col); }
 
 // Every row of a schema pragma about one object, each as one line under the given prefix.
-Status add_rows(Connection& conn, Shape& shape, const std::string& prefix, std::string_view sql, const std::string& arg) {
+Status add_rows(Connection& conn, Shape& shape, const std::string& prefix, std::string_view sql,
+                const std::string& arg) {
   BEX_ASSIGN(Statement stmt, conn.query(sql, arg));
   for (;;) {
     BEX_ASSIGN(bool row, stmt.step());
@@ -73,7 +74,8 @@ Status add_table(Connection& conn, Shape& shape, const std::string& table) {
                    "SELECT id, seq, \"table\", \"from\", \"to\", on_update, on_delete, match "
                    "FROM pragma_foreign_key_list(?1)",
                    table));
-  BEX_ASSIGN(Statement indexes, conn.query("SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1)", table));
+  BEX_ASSIGN(Statement indexes,
+             conn.query("SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1)", table));
   for (;;) {
     BEX_ASSIGN(bool row, indexes.step());
     if (!row) break;

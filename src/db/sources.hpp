@@ -7,7 +7,7 @@
 namespace source {
 
 // Posting words.
-inline constexpr std::string_view manual = "manual";  // hand, recurring, Wave and accountant's entries
+inline constexpr std::string_view manual = "manual";    // hand, recurring, Wave and accountant's entries
 inline constexpr std::string_view invoice = "invoice";  // invoices and credit notes
 inline constexpr std::string_view customer_payment = "customer_payment";
 inline constexpr std::string_view customer_refund = "customer_refund";
@@ -30,7 +30,7 @@ inline constexpr std::string_view wave_opening = "wave_opening";
 inline constexpr std::string_view manual_void = "manual_void";
 inline constexpr std::string_view invoice_void = "invoice_void";
 inline constexpr std::string_view customer_payment_void = "customer_payment_void";  // payments and refunds
-inline constexpr std::string_view bill_void = "bill_void";  // bills and vendor credits
+inline constexpr std::string_view bill_void = "bill_void";                          // bills and vendor credits
 inline constexpr std::string_view bill_payment_void = "bill_payment_void";
 inline constexpr std::string_view vendor_refund_void = "vendor_refund_void";
 inline constexpr std::string_view inventory_count_void = "inventory_count_void";

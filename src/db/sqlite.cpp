@@ -22,9 +22,7 @@ Status check(sqlite3* conn, int rc) {
 }
 }  // namespace
 
-Status Statement::bind(int index, std::int64_t value) {
-  return check(conn_, sqlite3_bind_int64(stmt_, index, value));
-}
+Status Statement::bind(int index, std::int64_t value) { return check(conn_, sqlite3_bind_int64(stmt_, index, value)); }
 Status Statement::bind(int index, double value) { return check(conn_, sqlite3_bind_double(stmt_, index, value)); }
 Status Statement::bind(int index, std::string_view value) {
   return check(conn_, sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));

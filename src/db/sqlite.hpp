@@ -17,8 +17,16 @@
 namespace db {
 
 // What a row reader reads: its answer, or the value of the Result it answers.
-template <class T> struct read_row { using type = T; static constexpr bool checked = false; };
-template <class T> struct read_row<Result<T>> { using type = T; static constexpr bool checked = true; };
+template <class T>
+struct read_row {
+  using type = T;
+  static constexpr bool checked = false;
+};
+template <class T>
+struct read_row<Result<T>> {
+  using type = T;
+  static constexpr bool checked = true;
+};
 
 class Statement {
 public:

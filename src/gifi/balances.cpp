@@ -36,7 +36,8 @@ Result<std::vector<Balance>> balances(db::Connection& conn, const std::vector<st
           FROM journal_lines l
           JOIN journal_entries e ON e.id = l.entry_id
           JOIN accounts la ON la.id = l.account_id
-          WHERE e.date BETWEEN ?1 AND ?2 AND la.type IN ()" + placeholders + R"()
+          WHERE e.date BETWEEN ?1 AND ?2 AND la.type IN ()" +
+                                     placeholders + R"()
           GROUP BY l.account_id) t
     JOIN accounts a ON a.id = t.account_id
     WHERE t.net <> 0
@@ -94,7 +95,9 @@ GifiLine computed(std::uint16_t code, std::int64_t amount_cents, bool is_total) 
 }
 
 Json to_json(const GifiAccount& account) {
-  return Json{{"accountId", account.account_id}, {"number", account.number}, {"name", account.name},
+  return Json{{"accountId", account.account_id},
+              {"number", account.number},
+              {"name", account.name},
               {"amountCents", account.amount_cents}};
 }
 
@@ -105,7 +108,9 @@ Json to_json(const std::vector<GifiAccount>& accounts) {
 }
 
 Json to_json(const GifiLine& line) {
-  return Json{{"code", line.code}, {"amountCents", line.amount_cents}, {"isTotal", line.is_total},
+  return Json{{"code", line.code},
+              {"amountCents", line.amount_cents},
+              {"isTotal", line.is_total},
               {"accounts", to_json(line.accounts)}};
 }
 

@@ -26,8 +26,8 @@ Status check_bank_account(db::Connection& conn, std::int64_t account_id) {
 }
 
 Status check_return_filed(db::Connection& conn, std::int64_t return_id) {
-  BEX_ASSIGN(auto live, conn.query_int64(
-                            "SELECT COUNT(*) FROM gst_hst_returns WHERE id = ?1 AND voided_at IS NULL", return_id));
+  BEX_ASSIGN(auto live,
+             conn.query_int64("SELECT COUNT(*) FROM gst_hst_returns WHERE id = ?1 AND voided_at IS NULL", return_id));
   if (live == 0) return invalid("That return isn't filed.");
   return {};
 }
@@ -67,9 +67,10 @@ Result<std::int64_t> record_in(db::Connection& conn, const PaymentInput& input) 
     entry.lines.push_back({input.account_id, text, magnitude, 0});
   }
   BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, source::gst_hst_payment, std::nullopt));
-  BEX_TRY(conn.execute("INSERT INTO gst_hst_payments (date, account_id, amount_cents, return_id, reference, "
-                       "journal_entry_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                       input.date, input.account_id, input.amount_cents, input.return_id, reference, entry_id));
+  BEX_TRY(
+      conn.execute("INSERT INTO gst_hst_payments (date, account_id, amount_cents, return_id, reference, "
+                   "journal_entry_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                   input.date, input.account_id, input.amount_cents, input.return_id, reference, entry_id));
   const auto payment_id = conn.last_insert_rowid();
   BEX_TRY(conn.execute("UPDATE journal_entries SET source_id = ?2 WHERE id = ?1", entry_id, payment_id));
   return payment_id;
@@ -102,8 +103,8 @@ Result<std::vector<Payment>> payments(db::Connection& conn, std::string_view fro
     ORDER BY p.date DESC, p.id DESC)",
                                    from, to));
   return stmt.collect([](db::Statement& row) {
-    return Payment{row.int64(0),          row.text(1), row.text(2),    row.int64(3), row.optional_int64(4),
-                   row.optional_text(5), row.text(6), row.boolean(7)};
+    return Payment{row.int64(0),          row.text(1),          row.text(2), row.int64(3),
+                   row.optional_int64(4), row.optional_text(5), row.text(6), row.boolean(7)};
   });
 }
 

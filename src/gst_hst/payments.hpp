@@ -15,8 +15,8 @@ namespace gst_hst {
 struct PaymentInput {
   std::string date;
   std::int64_t account_id = 0;
-  std::int64_t amount_cents = 0;            // positive paid to the CRA, negative received
-  std::optional<std::int64_t> return_id;    // none for an instalment
+  std::int64_t amount_cents = 0;          // positive paid to the CRA, negative received
+  std::optional<std::int64_t> return_id;  // none for an instalment
   std::string reference;
 };
 

@@ -109,25 +109,24 @@ Result<std::int64_t> file_in(db::Connection& conn, const FileInput& input) {
   // Fewer than two lines means every amount was zero: a nil return posts nothing.
   std::optional<std::int64_t> entry_id;
   if (lines.size() >= 2) {
-    ledger::NewJournalEntry entry{input.period_end,
-                                  "GST/HST return, " + input.period_start + " to " + input.period_end,
+    ledger::NewJournalEntry entry{input.period_end, "GST/HST return, " + input.period_start + " to " + input.period_end,
                                   std::move(lines)};
     BEX_ASSIGN(entry_id, ledger::insert_journal_entry(conn, entry, source::gst_hst_return, std::nullopt));
   }
   const auto& f = worked.figures;
-  BEX_TRY(conn.execute("INSERT INTO gst_hst_returns (period_start, period_end, filed_date, sales_cents, "
-                       "collected_cents, itc_cents, instalments_cents, journal_entry_id) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                       input.period_start, input.period_end, input.filed_date, f.sales_cents, f.collected_cents,
-                       f.itc_cents, input.instalments_cents, entry_id));
+  BEX_TRY(
+      conn.execute("INSERT INTO gst_hst_returns (period_start, period_end, filed_date, sales_cents, "
+                   "collected_cents, itc_cents, instalments_cents, journal_entry_id) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                   input.period_start, input.period_end, input.filed_date, f.sales_cents, f.collected_cents,
+                   f.itc_cents, input.instalments_cents, entry_id));
   const auto return_id = conn.last_insert_rowid();
-  if (entry_id)
-    BEX_TRY(conn.execute("UPDATE journal_entries SET source_id = ?2 WHERE id = ?1", *entry_id, return_id));
+  if (entry_id) BEX_TRY(conn.execute("UPDATE journal_entries SET source_id = ?2 WHERE id = ?1", *entry_id, return_id));
   return return_id;
 }
 
-constexpr ledger::PostedDocument filed_return{"gst_hst_returns", source::gst_hst_return_void,
-                                              "Return not found.", "This return has already been voided."};
+constexpr ledger::PostedDocument filed_return{"gst_hst_returns", source::gst_hst_return_void, "Return not found.",
+                                              "This return has already been voided."};
 
 Status void_in(db::Connection& conn, std::int64_t return_id) {
   return ledger::void_document_in(conn, filed_return, return_id, [&]() -> Status {
@@ -143,10 +142,12 @@ Status void_in(db::Connection& conn, std::int64_t return_id) {
 
 Result<TaxAccounts> tax_accounts(db::Connection& conn) {
   TaxAccounts out;
-  BEX_ASSIGN(out.collected, distinct_ids(conn, "SELECT DISTINCT collected_account_id FROM tax_codes "
-                                               "WHERE collected_account_id IS NOT NULL"));
-  BEX_ASSIGN(auto paid, distinct_ids(conn, "SELECT DISTINCT paid_account_id FROM tax_codes "
-                                           "WHERE paid_account_id IS NOT NULL"));
+  BEX_ASSIGN(out.collected, distinct_ids(conn,
+                                         "SELECT DISTINCT collected_account_id FROM tax_codes "
+                                         "WHERE collected_account_id IS NOT NULL"));
+  BEX_ASSIGN(auto paid, distinct_ids(conn,
+                                     "SELECT DISTINCT paid_account_id FROM tax_codes "
+                                     "WHERE paid_account_id IS NOT NULL"));
   for (auto id : paid)
     if (std::find(out.collected.begin(), out.collected.end(), id) == out.collected.end()) out.paid.push_back(id);
   return out;
@@ -159,8 +160,8 @@ Result<Activity> activity(db::Connection& conn, const std::vector<std::int64_t>&
     FROM journal_lines l
     JOIN journal_entries e ON e.id = l.entry_id
     WHERE l.account_id = ?1 AND e.date BETWEEN ?2 AND ?3
-      AND e.source NOT IN ()" + source::sql(source::gst_hst_return) + ", " +
-                                     source::sql(source::gst_hst_return_void) + ")"));
+      AND e.source NOT IN ()" + source::sql(source::gst_hst_return) +
+                                     ", " + source::sql(source::gst_hst_return_void) + ")"));
   Activity out;
   out.reserve(accounts.size());
   for (auto account : accounts) {

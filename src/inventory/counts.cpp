@@ -32,8 +32,9 @@ Result<CheckedLine> check_line(db::Connection& conn, const CountLineInput& line,
   auto refuse = [&](std::string_view message) { return invalid(prefix(number) + std::string(message)); };
   CheckedLine out{line.item_id, text::trim_white_space(line.description), line.quantity, line.unit_cost_cents};
   if (line.item_id) {
-    BEX_ASSIGN(auto name, rows::lookup(conn, "SELECT name FROM inventory_items WHERE id = ?1",
-                                       [](const db::Statement& row) { return rows::text(row, 0); }, *line.item_id));
+    BEX_ASSIGN(auto name, rows::lookup(
+                              conn, "SELECT name FROM inventory_items WHERE id = ?1",
+                              [](const db::Statement& row) { return rows::text(row, 0); }, *line.item_id));
     if (!name) return refuse("choose an item.");
     if (out.description.empty()) out.description = *name;
   }
@@ -54,8 +55,9 @@ Result<CheckedLine> check_line(db::Connection& conn, const CountLineInput& line,
 }
 
 Result<std::optional<std::string>> stored_status(db::Connection& conn, std::int64_t id) {
-  return rows::lookup(conn, "SELECT status FROM inventory_counts WHERE id = ?1",
-                      [](const db::Statement& row) { return rows::text(row, 0); }, id);
+  return rows::lookup(
+      conn, "SELECT status FROM inventory_counts WHERE id = ?1",
+      [](const db::Statement& row) { return rows::text(row, 0); }, id);
 }
 
 // Sets the ledger's Inventory to the counted value; a count that matches the books posts nothing.
@@ -69,7 +71,8 @@ Result<std::optional<std::int64_t>> post_adjustment(db::Connection& conn, std::i
   const std::string description = "Stock count adjustment";
   const auto debited = adjustment > 0 ? inventory_account : adjustment_account;
   const auto credited = adjustment > 0 ? adjustment_account : inventory_account;
-  ledger::NewJournalEntry entry{date, "Inventory count on " + date,
+  ledger::NewJournalEntry entry{date,
+                                "Inventory count on " + date,
                                 {{debited, description, magnitude, 0}, {credited, description, 0, magnitude}}};
   BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, source::inventory_count, id));
   return std::optional<std::int64_t>(entry_id);
@@ -121,9 +124,10 @@ Result<std::int64_t> save_in(db::Connection& conn, const CountInput& input, bool
   if (later) return invalid("A later count, on " + *later + ", has already been posted. Void it first.");
   BEX_ASSIGN(auto before, inventory_balance(conn, input.date));
   BEX_ASSIGN(auto entry_id, post_adjustment(conn, id, input.date, total.total(), before));
-  BEX_TRY(conn.execute("UPDATE inventory_counts SET status = 'posted', ledger_before_cents = ?2, "
-                       "journal_entry_id = ?3 WHERE id = ?1",
-                       id, before, entry_id));
+  BEX_TRY(
+      conn.execute("UPDATE inventory_counts SET status = 'posted', ledger_before_cents = ?2, "
+                   "journal_entry_id = ?3 WHERE id = ?1",
+                   id, before, entry_id));
   return id;
 }
 
@@ -203,16 +207,17 @@ Result<std::vector<Count>> list_counts(db::Connection& conn) {
 }
 
 Result<CountDetail> get_count(db::Connection& conn, std::int64_t id) {
-  BEX_ASSIGN(auto count, rows::lookup(conn,
-                                      "SELECT " + std::string(count_columns) + " FROM inventory_counts WHERE id = ?1",
-                                      [&](const db::Statement& row) { return count_from_row(conn, row); }, id));
+  BEX_ASSIGN(auto count, rows::lookup(
+                             conn, "SELECT " + std::string(count_columns) + " FROM inventory_counts WHERE id = ?1",
+                             [&](const db::Statement& row) { return count_from_row(conn, row); }, id));
   if (!count) return invalid("Count not found.");
   CountDetail detail{std::move(*count), {}};
-  BEX_ASSIGN(auto stmt, rows::bound(conn,
-                                    "SELECT l.item_id, i.sku, i.name, l.description, l.quantity, l.unit_cost_cents, "
-                                    "l.value_cents FROM inventory_count_lines l "
-                                    "LEFT JOIN inventory_items i ON i.id = l.item_id WHERE l.count_id = ?1 ORDER BY l.id",
-                                    id));
+  BEX_ASSIGN(auto stmt,
+             rows::bound(conn,
+                         "SELECT l.item_id, i.sku, i.name, l.description, l.quantity, l.unit_cost_cents, "
+                         "l.value_cents FROM inventory_count_lines l "
+                         "LEFT JOIN inventory_items i ON i.id = l.item_id WHERE l.count_id = ?1 ORDER BY l.id",
+                         id));
   BEX_ASSIGN(detail.lines, rows::read_all<CountLine>(stmt, [](const db::Statement& row) -> Result<CountLine> {
                CountLine l;
                BEX_ASSIGN(l.item_id, rows::optional_int64(row, 0));

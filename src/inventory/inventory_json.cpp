@@ -16,7 +16,8 @@ Json json_list(const std::vector<T>& values, F&& write) {
 }
 
 Json to_json(const VendorPurchases& v) {
-  return {{"vendorId", v.vendor_id}, {"vendorName", v.vendor_name}, {"quantity", v.quantity}, {"costCents", v.cost_cents}};
+  return {
+      {"vendorId", v.vendor_id}, {"vendorName", v.vendor_name}, {"quantity", v.quantity}, {"costCents", v.cost_cents}};
 }
 
 Json to_json(const ItemPurchases& i) {

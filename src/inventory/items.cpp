@@ -35,9 +35,10 @@ Result<std::int64_t> save_item(db::Connection& conn, const Item& input) {
     if (changed == 0) return invalid("Item not found.");
     return *input.id;
   }
-  BEX_TRY(conn.execute("INSERT INTO inventory_items (sku, name, category, account_id, is_active) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5)",
-                       sku, name, category, input.account_id, input.is_active));
+  BEX_TRY(
+      conn.execute("INSERT INTO inventory_items (sku, name, category, account_id, is_active) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5)",
+                   sku, name, category, input.account_id, input.is_active));
   return conn.last_insert_rowid();
 }
 

@@ -78,11 +78,26 @@ Read<Int> read_integer(const Json& v, std::string_view name) {
   return static_cast<Int>(s);
 }
 
-template <> struct Reader<std::int64_t> { static Read<std::int64_t> read(const Json& v) { return read_integer<std::int64_t>(v, "i64"); } };
-template <> struct Reader<std::int32_t> { static Read<std::int32_t> read(const Json& v) { return read_integer<std::int32_t>(v, "i32"); } };
-template <> struct Reader<std::uint32_t> { static Read<std::uint32_t> read(const Json& v) { return read_integer<std::uint32_t>(v, "u32"); } };
-template <> struct Reader<std::uint16_t> { static Read<std::uint16_t> read(const Json& v) { return read_integer<std::uint16_t>(v, "u16"); } };
-template <> struct Reader<std::uint8_t> { static Read<std::uint8_t> read(const Json& v) { return read_integer<std::uint8_t>(v, "u8"); } };
+template <>
+struct Reader<std::int64_t> {
+  static Read<std::int64_t> read(const Json& v) { return read_integer<std::int64_t>(v, "i64"); }
+};
+template <>
+struct Reader<std::int32_t> {
+  static Read<std::int32_t> read(const Json& v) { return read_integer<std::int32_t>(v, "i32"); }
+};
+template <>
+struct Reader<std::uint32_t> {
+  static Read<std::uint32_t> read(const Json& v) { return read_integer<std::uint32_t>(v, "u32"); }
+};
+template <>
+struct Reader<std::uint16_t> {
+  static Read<std::uint16_t> read(const Json& v) { return read_integer<std::uint16_t>(v, "u16"); }
+};
+template <>
+struct Reader<std::uint8_t> {
+  static Read<std::uint8_t> read(const Json& v) { return read_integer<std::uint8_t>(v, "u8"); }
+};
 
 template <class T>
 struct Reader<std::optional<T>> {
@@ -157,8 +172,10 @@ public:
   Read<void> done() const { return status_; }
 
 private:
-  template <class T> struct is_optional : std::false_type {};
-  template <class T> struct is_optional<std::optional<T>> : std::true_type {};
+  template <class T>
+  struct is_optional : std::false_type {};
+  template <class T>
+  struct is_optional<std::optional<T>> : std::true_type {};
   const Json* find(std::string_view key) const;
   const Json& value_;
   Read<void> status_;

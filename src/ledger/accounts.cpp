@@ -36,9 +36,7 @@ std::unexpected<Error> account_not_found() { return invalid("Account not found."
 
 }  // namespace
 
-bool is_income_type(std::string_view type) {
-  return type == "revenue" || type == "cost_of_sales" || type == "expense";
-}
+bool is_income_type(std::string_view type) { return type == "revenue" || type == "cost_of_sales" || type == "expense"; }
 
 Result<std::vector<Account>> list_accounts(db::Connection& conn) {
   BEX_ASSIGN(auto rows, conn.prepare("SELECT id, number, name, type, is_active, is_system, gifi_code, t2125_line "
@@ -93,8 +91,8 @@ Status set_account_active(db::Connection& conn, std::int64_t account_id, bool ac
     std::string label = found.text(0);
     if (found.boolean(1)) return invalid(label + " is used by the program itself, so it stays active.");
     // Summed here rather than by SQL so that a balance beyond 64 bits is refused in words.
-    BEX_ASSIGN(auto lines, conn.query("SELECT debit_cents - credit_cents FROM journal_lines WHERE account_id = ?1",
-                                      account_id));
+    BEX_ASSIGN(auto lines,
+               conn.query("SELECT debit_cents - credit_cents FROM journal_lines WHERE account_id = ?1", account_id));
     money::Sum balance;
     BEX_TRY(lines.each([&](db::Statement& row) { return balance.add(row.int64(0)); }));
     if (balance.total() != 0) {

@@ -69,7 +69,11 @@ Json to_json(const Account& account) {
 namespace tax {
 
 Json to_json(const TaxCode& code) {
-  return {{"id", code.id}, {"code", code.code}, {"name", code.name}, {"rateBp", code.rate_bp}, {"isDefault", code.is_default}};
+  return {{"id", code.id},
+          {"code", code.code},
+          {"name", code.name},
+          {"rateBp", code.rate_bp},
+          {"isDefault", code.is_default}};
 }
 
 }  // namespace tax

@@ -16,10 +16,13 @@ namespace {
 // long period stays one pass over the table (source_id has no index).
 const std::string entry_query =
     "SELECT e.id, e.date, e.memo, e.source, v.void_id, "
-    "CASE WHEN e.source = " + source::sql(source::manual_void) + " THEN e.source_id END "
+    "CASE WHEN e.source = " +
+    source::sql(source::manual_void) +
+    " THEN e.source_id END "
     "FROM journal_entries e "
     "LEFT JOIN (SELECT source_id AS voided_id, min(id) AS void_id FROM journal_entries "
-    "WHERE source = " + source::sql(source::manual_void) + " GROUP BY source_id) v ON v.voided_id = e.id ";
+    "WHERE source = " +
+    source::sql(source::manual_void) + " GROUP BY source_id) v ON v.voided_id = e.id ";
 
 constexpr std::string_view line_columns =
     "SELECT l.entry_id, l.account_id, a.number, a.name, l.description, l.debit_cents, l.credit_cents "
@@ -59,7 +62,7 @@ Result<std::vector<JournalEntry>> list_journal_entries(db::Connection& conn, std
   std::vector<JournalEntry> entries;
   std::unordered_map<std::int64_t, std::size_t> position;
   BEX_ASSIGN(auto heads, conn.query(std::string(entry_query) + "WHERE e.date >= ?1 AND e.date <= ?2 "
-                                                                "ORDER BY e.date, e.id",
+                                                               "ORDER BY e.date, e.id",
                                     from, to));
   BEX_TRY(heads.each([&](db::Statement& row) {
     position.emplace(row.int64(0), entries.size());
@@ -67,10 +70,10 @@ Result<std::vector<JournalEntry>> list_journal_entries(db::Connection& conn, std
   }));
   if (entries.empty()) return entries;
   // In the date index's own order, so the lines need no sort; each entry's lines still come by line id.
-  BEX_ASSIGN(auto lines, conn.query(std::string(line_columns) +
-                                        "JOIN journal_entries e ON e.id = l.entry_id "
-                                        "WHERE e.date >= ?1 AND e.date <= ?2 ORDER BY e.date, e.id, l.id",
-                                    from, to));
+  BEX_ASSIGN(auto lines,
+             conn.query(std::string(line_columns) + "JOIN journal_entries e ON e.id = l.entry_id "
+                                                    "WHERE e.date >= ?1 AND e.date <= ?2 ORDER BY e.date, e.id, l.id",
+                        from, to));
   BEX_TRY(lines.each([&](db::Statement& row) {
     auto it = position.find(row.int64(0));
     if (it != position.end()) entries[it->second].lines.push_back(line_row(row));
@@ -104,7 +107,8 @@ Result<JournalEntry> changeable_manual_entry(db::Connection& conn, std::int64_t 
 }
 
 Result<std::int64_t> post_journal_entry(db::Connection& conn, const NewJournalEntry& entry, std::string_view source) {
-  return db::in_transaction(conn, [&](db::Connection& c) { return insert_journal_entry(c, entry, source, std::nullopt); });
+  return db::in_transaction(conn,
+                            [&](db::Connection& c) { return insert_journal_entry(c, entry, source, std::nullopt); });
 }
 
 Status update_journal_entry(db::Connection& conn, std::int64_t entry_id, const NewJournalEntry& entry) {

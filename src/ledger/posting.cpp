@@ -25,8 +25,8 @@ Status insert_lines(db::Connection& conn, std::int64_t entry_id, const std::vect
   return {};
 }
 
-Result<std::int64_t> insert_journal_entry(db::Connection& conn, const NewJournalEntry& entry,
-                                          std::string_view source, std::optional<std::int64_t> source_id) {
+Result<std::int64_t> insert_journal_entry(db::Connection& conn, const NewJournalEntry& entry, std::string_view source,
+                                          std::optional<std::int64_t> source_id) {
   BEX_TRY(require_transaction(conn, "Posting a journal entry"));
   BEX_TRY(validate_entry(conn, entry));
   BEX_TRY(check_unlocked(conn, entry.date));

@@ -11,8 +11,8 @@ namespace ledger {
 
 // Validates the entry, refuses a locked date, and inserts the entry and its lines with
 // memo and descriptions trimmed. Runs inside the caller's transaction and opens none.
-Result<std::int64_t> insert_journal_entry(db::Connection& conn, const NewJournalEntry& entry,
-                                          std::string_view source, std::optional<std::int64_t> source_id);
+Result<std::int64_t> insert_journal_entry(db::Connection& conn, const NewJournalEntry& entry, std::string_view source,
+                                          std::optional<std::int64_t> source_id);
 
 // Inserts the lines of an entry that already has its row (the posting and rewriting paths).
 Status insert_lines(db::Connection& conn, std::int64_t entry_id, const std::vector<NewJournalLine>& lines);

@@ -26,7 +26,8 @@ Status validate_entry(db::Connection& conn, const NewJournalEntry& entry) {
   for (const auto& line : entry.lines) {
     ++number;
     if (line.debit_cents < 0 || line.credit_cents < 0) return line_failure(number, "amounts can't be negative.");
-    if ((line.debit_cents == 0) == (line.credit_cents == 0)) return line_failure(number, "enter either a debit or a credit.");
+    if ((line.debit_cents == 0) == (line.credit_cents == 0))
+      return line_failure(number, "enter either a debit or a credit.");
     BEX_TRY(account.reset());
     BEX_TRY(account.bind(1, line.account_id));
     BEX_ASSIGN(bool found, account.step());

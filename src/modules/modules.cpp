@@ -60,9 +60,10 @@ Result<std::vector<std::string>> set_enabled(db::Connection& conn, const std::ve
   }
   BEX_TRY(db::in_transaction(conn, [&](db::Connection& c) -> Status {
     for (const auto& m : modules_table) {
-      BEX_TRY(c.execute("INSERT INTO company_modules (key, enabled) VALUES (?1, ?2) "
-                        "ON CONFLICT(key) DO UPDATE SET enabled = excluded.enabled",
-                        m.key, chosen(m.key) ? 1 : 0));
+      BEX_TRY(
+          c.execute("INSERT INTO company_modules (key, enabled) VALUES (?1, ?2) "
+                    "ON CONFLICT(key) DO UPDATE SET enabled = excluded.enabled",
+                    m.key, chosen(m.key) ? 1 : 0));
     }
     return {};
   }));

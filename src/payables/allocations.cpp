@@ -116,18 +116,19 @@ Result<std::vector<Application>> for_document(db::Connection& conn, std::string_
   BEX_ASSIGN(auto stmt, rows::bound(conn,
                                     "SELECT a.id, a.date, a.amount_cents, e.id IS NOT NULL, " + other +
                                         " FROM ap_allocations a LEFT JOIN effective_ap_allocations e ON e.id = a.id"
-                                        " WHERE a." + column + " = ?1 ORDER BY a.date, a.id",
+                                        " WHERE a." +
+                                        column + " = ?1 ORDER BY a.date, a.id",
                                     id));
   BEX_ASSIGN(auto applications, rows::read_all<Application>(stmt, [](const db::Statement& row) -> Result<Application> {
-    Application a;
-    BEX_ASSIGN(a.id, rows::int64(row, 0));
-    BEX_ASSIGN(a.date, rows::text(row, 1));
-    BEX_ASSIGN(a.amount_cents, rows::int64(row, 2));
-    BEX_ASSIGN(a.effective, rows::boolean(row, 3));
-    BEX_ASSIGN(a.kind, rows::text(row, 4));
-    BEX_ASSIGN(a.doc_id, rows::int64(row, 5));
-    return a;
-  }));
+               Application a;
+               BEX_ASSIGN(a.id, rows::int64(row, 0));
+               BEX_ASSIGN(a.date, rows::text(row, 1));
+               BEX_ASSIGN(a.amount_cents, rows::int64(row, 2));
+               BEX_ASSIGN(a.effective, rows::boolean(row, 3));
+               BEX_ASSIGN(a.kind, rows::text(row, 4));
+               BEX_ASSIGN(a.doc_id, rows::int64(row, 5));
+               return a;
+             }));
   for (auto& a : applications) {
     BEX_ASSIGN(a.label, label(conn, a.kind, a.doc_id));
   }
@@ -176,13 +177,14 @@ Result<std::int64_t> apply(db::Connection& conn, std::string_view date, Settling
     return invalid("That's more than the " + ledger::format_cents(settled->open_cents) + " still open on the " +
                    to_word + ".");
   if (amount_cents > settling->open_cents)
-    return invalid("That's more than the " + ledger::format_cents(settling->open_cents) + " left on the " +
-                   from_word + ".");
+    return invalid("That's more than the " + ledger::format_cents(settling->open_cents) + " left on the " + from_word +
+                   ".");
   auto side = [](bool chosen, std::int64_t id) { return chosen ? std::optional<std::int64_t>(id) : std::nullopt; };
-  BEX_TRY(conn.execute("INSERT INTO ap_allocations (date, payment_id, credit_id, bill_id, refund_id, amount_cents) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                       date, side(from.is_payment, from.id), side(!from.is_payment, from.id), side(to.is_bill, to.id),
-                       side(!to.is_bill, to.id), amount_cents));
+  BEX_TRY(
+      conn.execute("INSERT INTO ap_allocations (date, payment_id, credit_id, bill_id, refund_id, amount_cents) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                   date, side(from.is_payment, from.id), side(!from.is_payment, from.id), side(to.is_bill, to.id),
+                   side(!to.is_bill, to.id), amount_cents));
   return conn.last_insert_rowid();
 }
 

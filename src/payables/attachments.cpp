@@ -14,7 +14,8 @@ constexpr std::string_view media_types[] = {"application/pdf", "image/jpeg", "im
 constexpr std::array<int, 256> decoding_table() {
   std::array<int, 256> table{};
   for (auto& v : table) v = -1;
-  for (std::size_t i = 0; i < alphabet.size(); ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<int>(i);
+  for (std::size_t i = 0; i < alphabet.size(); ++i)
+    table[static_cast<unsigned char>(alphabet[i])] = static_cast<int>(i);
   return table;
 }
 constexpr auto sextet = decoding_table();
@@ -92,7 +93,8 @@ Result<std::string> Attachment::decode() const {
   if (!size) return invalid("That file couldn't be read.");
   if (*size == 0) return invalid("That file is empty.");
   // Refused before the bytes are held in memory.
-  if (*size > max_bytes) return invalid("That file is larger than 20 MB. Scan it at a lower resolution, or split a long PDF.");
+  if (*size > max_bytes)
+    return invalid("That file is larger than 20 MB. Scan it at a lower resolution, or split a long PDF.");
   return *decode_base64(data_base64);
 }
 
@@ -101,8 +103,10 @@ Status save(db::Connection& conn, std::int64_t bill_id, const Attachment& attach
   std::string name = text::trim_white_space(attachment.file_name);
   if (name.empty()) name = "invoice";
   BEX_TRY(conn.execute("DELETE FROM bill_attachments WHERE bill_id = ?1", bill_id));
-  BEX_ASSIGN(auto insert, rows::bound(conn, "INSERT INTO bill_attachments (bill_id, file_name, media_type, data) "
-                                            "VALUES (?1, ?2, ?3, ?4)", bill_id, name, attachment.media_type, std::nullopt));
+  BEX_ASSIGN(auto insert, rows::bound(conn,
+                                      "INSERT INTO bill_attachments (bill_id, file_name, media_type, data) "
+                                      "VALUES (?1, ?2, ?3, ?4)",
+                                      bill_id, name, attachment.media_type, std::nullopt));
   BEX_TRY(insert.bind_blob(4, bytes.data(), bytes.size()));
   return insert.run();
 }

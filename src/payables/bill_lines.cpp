@@ -38,7 +38,8 @@ Result<CheckedLine> check_line(db::Connection& conn, const BillLineInput& line, 
 
   if (line.tax_code_id) {
     if (!sales_tax_on)
-      return refuse("GST/HST is turned off for this company, so bills can't have tax codes. Include the tax in the amount.");
+      return refuse(
+          "GST/HST is turned off for this company, so bills can't have tax codes. Include the tax in the amount.");
     auto rate = tax::rate_and_account(conn, *line.tax_code_id, bill_date, tax::Side::Paid);
     if (!rate) return fail(on_line(number, rate.error()));
     if (line.tax_cents) {

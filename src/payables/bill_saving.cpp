@@ -21,15 +21,16 @@ namespace {
 
 // The words of one kind of bill, by its credit and opening flags.
 struct Kind {
-  std::string word;       // in messages
-  std::string capital;    // in the duplicate-number message
-  std::string title;      // in the entry's memo
-  std::string source;     // journal source word
+  std::string word;     // in messages
+  std::string capital;  // in the duplicate-number message
+  std::string title;    // in the entry's memo
+  std::string source;   // journal source word
   int sign;
 };
 
 Kind kind_of(bool is_credit, bool is_opening) {
-  if (is_credit) return {"credit note", "Credit note", is_opening ? "Opening credit" : "Credit note", "vendor_credit", -1};
+  if (is_credit)
+    return {"credit note", "Credit note", is_opening ? "Opening credit" : "Credit note", "vendor_credit", -1};
   return {"bill", "Bill", is_opening ? "Opening balance" : "Bill", "bill", +1};
 }
 
@@ -44,8 +45,7 @@ struct Stored {
 
 Result<std::optional<Stored>> stored_bill(db::Connection& conn, std::int64_t id) {
   return rows::lookup(
-      conn,
-      "SELECT status, is_credit, is_opening, voided_at, journal_entry_id, vendor_id FROM bills WHERE id = ?1",
+      conn, "SELECT status, is_credit, is_opening, voided_at, journal_entry_id, vendor_id FROM bills WHERE id = ?1",
       [](const db::Statement& row) -> Result<Stored> {
         Stored s;
         BEX_ASSIGN(s.status, rows::text(row, 0));
@@ -96,8 +96,8 @@ Status write_lines(db::Connection& conn, std::int64_t bill_id, const std::vector
                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
   for (const auto& l : lines) {
     BEX_TRY(insert.reset());
-    BEX_TRY(insert.bind_all(bill_id, l.account_id, l.description, l.amount_cents, l.tax_code_id, l.tax_cents,
-                            l.item_id, l.quantity, l.unit_price_cents));
+    BEX_TRY(insert.bind_all(bill_id, l.account_id, l.description, l.amount_cents, l.tax_code_id, l.tax_cents, l.item_id,
+                            l.quantity, l.unit_price_cents));
     BEX_TRY(insert.run());
   }
   return {};
@@ -161,7 +161,8 @@ Status check_changeable(db::Connection& conn, std::int64_t bill_id, std::int64_t
   if (stored_vendor_id == new_vendor_id) return {};
   BEX_ASSIGN(bool applied, anything_applied(conn, bill_id));
   if (applied)
-    return invalid("A payment is applied to this " + std::string(kind_word) + ", so it has to stay with the same vendor.");
+    return invalid("A payment is applied to this " + std::string(kind_word) +
+                   ", so it has to stay with the same vendor.");
   return {};
 }
 
@@ -171,7 +172,8 @@ Result<std::int64_t> save_in(db::Connection& conn, const BillInput& input, bool 
   if (input.id) {
     BEX_ASSIGN(stored, stored_bill(conn, *input.id));
     if (!stored) return invalid("Bill not found.");
-    if (stored->is_credit != input.is_credit) return invalid("A bill can't be switched between a bill and a credit note.");
+    if (stored->is_credit != input.is_credit)
+      return invalid("A bill can't be switched between a bill and a credit note.");
     if (stored->status != "draft") {
       if (stored->voided_at) return invalid("This " + word + " has been voided, so it can't be changed.");
       if (!post) return invalid("A posted " + word + " can't go back to being a draft.");
@@ -210,16 +212,17 @@ Result<std::int64_t> save_in(db::Connection& conn, const BillInput& input, bool 
   std::int64_t id;
   if (input.id) {
     id = *input.id;
-    BEX_TRY(conn.execute("UPDATE bills SET vendor_id = ?2, bill_number = ?3, bill_date = ?4, due_date = ?5, memo = ?6, "
-                         "tax_cents = ?7, total_cents = ?8 WHERE id = ?1",
-                         id, input.vendor_id, number, input.bill_date, input.due_date, memo, tax.total(),
-                         total.total()));
+    BEX_TRY(
+        conn.execute("UPDATE bills SET vendor_id = ?2, bill_number = ?3, bill_date = ?4, due_date = ?5, memo = ?6, "
+                     "tax_cents = ?7, total_cents = ?8 WHERE id = ?1",
+                     id, input.vendor_id, number, input.bill_date, input.due_date, memo, tax.total(), total.total()));
     BEX_TRY(conn.execute("DELETE FROM bill_lines WHERE bill_id = ?1", id));
   } else {
-    BEX_TRY(conn.execute("INSERT INTO bills (vendor_id, is_credit, is_opening, bill_number, bill_date, due_date, memo, "
-                         "tax_cents, total_cents) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                         input.vendor_id, input.is_credit, opening, number, input.bill_date, input.due_date, memo,
-                         tax.total(), total.total()));
+    BEX_TRY(
+        conn.execute("INSERT INTO bills (vendor_id, is_credit, is_opening, bill_number, bill_date, due_date, memo, "
+                     "tax_cents, total_cents) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                     input.vendor_id, input.is_credit, opening, number, input.bill_date, input.due_date, memo,
+                     tax.total(), total.total()));
     id = conn.last_insert_rowid();
   }
   BEX_TRY(write_lines(conn, id, lines));
@@ -227,7 +230,8 @@ Result<std::int64_t> save_in(db::Connection& conn, const BillInput& input, bool 
 
   const std::string entry_memo =
       number ? kind.title + " " + *number + " from " + vendor.name : kind.title + " from " + vendor.name;
-  BEX_ASSIGN(auto entry, journal_entry(conn, input.bill_date, entry_memo, vendor.name, lines, total.total(), kind.sign));
+  BEX_ASSIGN(auto entry,
+             journal_entry(conn, input.bill_date, entry_memo, vendor.name, lines, total.total(), kind.sign));
   if (!changing_posted) {
     BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, kind.source, id));
     BEX_TRY(conn.execute("UPDATE bills SET status = 'posted', journal_entry_id = ?2 WHERE id = ?1", id, entry_id));
@@ -250,14 +254,16 @@ Status void_bill(db::Connection& conn, std::int64_t id) {
   return db::in_transaction(conn, [&](db::Connection& c) -> Status {
     BEX_ASSIGN(auto stored, stored_bill(c, id));
     if (!stored) return invalid("Bill not found.");
-    if (stored->status != "posted" || stored->voided_at) return invalid("Only a posted bill or credit note can be voided.");
+    if (stored->status != "posted" || stored->voided_at)
+      return invalid("Only a posted bill or credit note can be voided.");
     BEX_ASSIGN(bool applied, anything_applied(c, id));
     if (applied)
-      return invalid("Payments or credits have been applied to this. Remove those applications, or void the payments, first.");
+      return invalid(
+          "Payments or credits have been applied to this. Remove those applications, or void the payments, first.");
     if (!stored->entry_id) return invalid("This bill has no journal entry to reverse.");
     BEX_ASSIGN(auto reversal, ledger::insert_reversal(c, *stored->entry_id, "bill_void", id));
-    BEX_TRY(c.execute("UPDATE bills SET voided_at = datetime('now'), reversal_entry_id = ?2 WHERE id = ?1", id,
-                      reversal));
+    BEX_TRY(
+        c.execute("UPDATE bills SET voided_at = datetime('now'), reversal_entry_id = ?2 WHERE id = ?1", id, reversal));
     return {};
   });
 }

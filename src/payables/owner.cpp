@@ -68,10 +68,10 @@ Result<std::int64_t> reimburse(db::Connection& conn, const ReimbursementInput& i
     const std::string reference = text::trim_white_space(input.reference);
     const std::string memo = text::trim_white_space(input.memo);
     const std::string description = memo.empty() ? "Owner reimbursement" : memo;
-    ledger::NewJournalEntry entry{input.date,
-                                  reference.empty() ? "Reimbursement to owner" : "Reimbursement to owner (" + reference + ")",
-                                  {{owner, description, input.amount_cents, 0},
-                                   {input.account_id, description, 0, input.amount_cents}}};
+    ledger::NewJournalEntry entry{
+        input.date,
+        reference.empty() ? "Reimbursement to owner" : "Reimbursement to owner (" + reference + ")",
+        {{owner, description, input.amount_cents, 0}, {input.account_id, description, 0, input.amount_cents}}};
     return ledger::insert_journal_entry(c, entry, "owner_reimbursement", std::nullopt);
   });
 }

@@ -22,7 +22,7 @@ struct OwnerActivity {
 
 struct OwnerAccount {
   std::int64_t account_id = 0;
-  std::int64_t balance_cents = 0;  // what the business owes the owner
+  std::int64_t balance_cents = 0;       // what the business owes the owner
   std::vector<OwnerActivity> activity;  // newest first
 };
 

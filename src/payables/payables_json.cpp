@@ -129,7 +129,9 @@ Json to_json(const BillLine& l) {
 }
 
 Json to_json(const BillDetail& d) {
-  return {{"bill", to_json(d.bill)}, {"lines", payables::json_list(d.lines)}, {"applications", payables::json_list(d.applications)}};
+  return {{"bill", to_json(d.bill)},
+          {"lines", payables::json_list(d.lines)},
+          {"applications", payables::json_list(d.applications)}};
 }
 
 json_read::Read<void> read_record(const Json& value, OpeningBalance& out) {
@@ -147,14 +149,24 @@ json_read::Read<void> read_record(const Json& value, OpeningBalance& out) {
 namespace payables::allocations {
 
 Json to_json(const OpenItem& i) {
-  return {{"kind", i.kind},         {"id", i.id},         {"vendorId", i.vendor_id},
-          {"vendorName", i.vendor_name}, {"number", optional_json(i.number)}, {"date", i.date},
-          {"dueDate", i.due_date},  {"openCents", i.open_cents}};
+  return {{"kind", i.kind},
+          {"id", i.id},
+          {"vendorId", i.vendor_id},
+          {"vendorName", i.vendor_name},
+          {"number", optional_json(i.number)},
+          {"date", i.date},
+          {"dueDate", i.due_date},
+          {"openCents", i.open_cents}};
 }
 
 Json to_json(const Application& a) {
-  return {{"id", a.id},       {"date", a.date},         {"kind", a.kind},          {"docId", a.doc_id},
-          {"label", a.label}, {"amountCents", a.amount_cents}, {"effective", a.effective}};
+  return {{"id", a.id},
+          {"date", a.date},
+          {"kind", a.kind},
+          {"docId", a.doc_id},
+          {"label", a.label},
+          {"amountCents", a.amount_cents},
+          {"effective", a.effective}};
 }
 
 json_read::Read<void> read_record(const Json& value, BillAmount& out) {
@@ -261,12 +273,17 @@ json_read::Read<void> read_record(const Json& value, ReimbursementInput& out) {
 }
 
 Json to_json(const OwnerActivity& a) {
-  return {{"entryId", a.entry_id}, {"date", a.date},           {"memo", a.memo},
-          {"source", a.source},    {"sourceId", optional_json(a.source_id)}, {"amountCents", a.amount_cents}};
+  return {{"entryId", a.entry_id},
+          {"date", a.date},
+          {"memo", a.memo},
+          {"source", a.source},
+          {"sourceId", optional_json(a.source_id)},
+          {"amountCents", a.amount_cents}};
 }
 
 Json to_json(const OwnerAccount& a) {
-  return {{"accountId", a.account_id}, {"balanceCents", a.balance_cents}, {"activity", payables::json_list(a.activity)}};
+  return {
+      {"accountId", a.account_id}, {"balanceCents", a.balance_cents}, {"activity", payables::json_list(a.activity)}};
 }
 
 }  // namespace payables::owner

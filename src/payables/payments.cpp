@@ -99,11 +99,14 @@ Result<std::int64_t> create_in(db::Connection& conn, const PaymentInput& input) 
   const std::string reference = text::trim_white_space(input.reference);
   const std::string memo = text::trim_white_space(input.memo);
   std::string suffix;
-  if (cheque) suffix = " (cheque " + std::to_string(*cheque) + ")";
-  else if (!reference.empty()) suffix = " (" + reference + ")";
+  if (cheque)
+    suffix = " (cheque " + std::to_string(*cheque) + ")";
+  else if (!reference.empty())
+    suffix = " (" + reference + ")";
   BEX_ASSIGN(std::int64_t payable, ledger::account_id_by_number(conn, "2000"));
   const std::string money_side = memo.empty() ? vendor.name : memo;
-  ledger::NewJournalEntry entry{input.date, (input.is_refund ? "Refund from " : "Payment to ") + vendor.name + suffix, {}};
+  ledger::NewJournalEntry entry{
+      input.date, (input.is_refund ? "Refund from " : "Payment to ") + vendor.name + suffix, {}};
   if (input.is_refund) {
     entry.lines.push_back({input.account_id, money_side, amount, 0});
     entry.lines.push_back({payable, vendor.name, 0, amount});
@@ -111,12 +114,12 @@ Result<std::int64_t> create_in(db::Connection& conn, const PaymentInput& input) 
     entry.lines.push_back({payable, vendor.name, amount, 0});
     entry.lines.push_back({input.account_id, money_side, 0, amount});
   }
-  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, input.is_refund ? "vendor_refund" : "bill_payment",
-                                                         std::nullopt));
-  BEX_TRY(conn.execute("INSERT INTO bill_payments (vendor_id, date, account_id, reference, memo, amount_cents, "
-                       "journal_entry_id, is_refund, cheque_number) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                       input.vendor_id, input.date, input.account_id, reference, memo, amount, entry_id,
-                       input.is_refund, cheque));
+  BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(
+                                conn, entry, input.is_refund ? "vendor_refund" : "bill_payment", std::nullopt));
+  BEX_TRY(conn.execute(
+      "INSERT INTO bill_payments (vendor_id, date, account_id, reference, memo, amount_cents, "
+      "journal_entry_id, is_refund, cheque_number) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+      input.vendor_id, input.date, input.account_id, reference, memo, amount, entry_id, input.is_refund, cheque));
   const std::int64_t id = conn.last_insert_rowid();
   BEX_TRY(conn.execute("UPDATE journal_entries SET source_id = ?1 WHERE id = ?2", id, entry_id));
   for (const auto& a : kept) {
@@ -162,8 +165,7 @@ Result<PaymentDetail> get(db::Connection& conn, std::int64_t id) {
   BEX_ASSIGN(auto found, rows::lookup(conn, std::string(payment_query) + "WHERE p.id = ?1", payment_from_row, id));
   if (!found) return invalid("Payment not found.");
   PaymentDetail detail{std::move(*found), {}};
-  BEX_ASSIGN(detail.applications,
-             allocations::for_document(conn, detail.payment.is_refund ? "refund" : "payment", id));
+  BEX_ASSIGN(detail.applications, allocations::for_document(conn, detail.payment.is_refund ? "refund" : "payment", id));
   return detail;
 }
 
@@ -201,8 +203,9 @@ Status void_payment(db::Connection& conn, std::int64_t id) {
                                                 id));
       if (refunded > 0) return invalid("The vendor refunded part of this payment. Void the refund first.");
     }
-    BEX_ASSIGN(auto reversal, ledger::insert_reversal(c, stored->entry_id,
-                                                      stored->is_refund ? "vendor_refund_void" : "bill_payment_void", id));
+    BEX_ASSIGN(auto reversal,
+               ledger::insert_reversal(c, stored->entry_id,
+                                       stored->is_refund ? "vendor_refund_void" : "bill_payment_void", id));
     BEX_TRY(c.execute("UPDATE bill_payments SET voided_at = datetime('now'), reversal_entry_id = ?1 WHERE id = ?2",
                       reversal, id));
     return {};

@@ -22,7 +22,7 @@ struct PaymentInput {
   std::int64_t vendor_id = 0;
   std::string date;
   std::int64_t account_id = 0;
-  std::optional<std::int64_t> amount_cents;  // none: the total applied
+  std::optional<std::int64_t> amount_cents;   // none: the total applied
   std::optional<std::int64_t> cheque_number;  // ignored on a refund
   std::string reference;
   std::string memo;
@@ -43,7 +43,7 @@ struct Payment {
   std::string memo;
   std::int64_t amount_cents = 0;
   std::int64_t unapplied_cents = 0;  // 0 once voided
-  std::string status;  // "posted" or "voided"
+  std::string status;                // "posted" or "voided"
   std::int64_t journal_entry_id = 0;
 };
 

@@ -18,8 +18,8 @@ Status expect(const db::Statement& row, int col, int wanted) {
     return fail(Error::database("Invalid column index: " + std::to_string(col)));
   int type = sqlite3_column_type(row.handle(), col);
   if (type == wanted) return {};
-  return fail(Error::database("Invalid column type " + std::string(type_name(type)) + " at index: " +
-                              std::to_string(col) + ", name: " + row.column_name(col)));
+  return fail(Error::database("Invalid column type " + std::string(type_name(type)) +
+                              " at index: " + std::to_string(col) + ", name: " + row.column_name(col)));
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ std::optional<std::string> upper(const std::optional<std::string>& text) {
 
 // The 16 stored columns from name to is_active as ?1 … ?16.
 Status bind_columns(db::Statement& stmt, const Vendor& v) {
-  return stmt.bind_all(v.name, v.contact_name, v.email, v.phone, v.address_line1, v.address_line2, v.city,
-                       v.province, v.postal_code, v.account_number, v.tax_number, v.default_account_id,
-                       v.default_tax_code_id, v.terms_days, v.notes, v.is_active);
+  return stmt.bind_all(v.name, v.contact_name, v.email, v.phone, v.address_line1, v.address_line2, v.city, v.province,
+                       v.postal_code, v.account_number, v.tax_number, v.default_account_id, v.default_tax_code_id,
+                       v.terms_days, v.notes, v.is_active);
 }
 
 }  // namespace
@@ -88,10 +88,11 @@ Result<std::int64_t> save(db::Connection& conn, const Vendor& vendor) {
     if (conn.changes() == 0) return invalid("Vendor not found.");
     return *v.id;
   }
-  BEX_ASSIGN(auto insert, conn.prepare("INSERT INTO vendors (name, contact_name, email, phone, address_line1, "
-                                       "address_line2, city, province, postal_code, account_number, tax_number, "
-                                       "default_account_id, default_tax_code_id, terms_days, notes, is_active) "
-                                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"));
+  BEX_ASSIGN(auto insert,
+             conn.prepare("INSERT INTO vendors (name, contact_name, email, phone, address_line1, "
+                          "address_line2, city, province, postal_code, account_number, tax_number, "
+                          "default_account_id, default_tax_code_id, terms_days, notes, is_active) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"));
   BEX_TRY(bind_columns(insert, v));
   BEX_TRY(insert.run());
   return conn.last_insert_rowid();
@@ -116,8 +117,8 @@ Result<Vendor> from_row(const db::Statement& row) {
 }
 
 Result<Vendor> get(db::Connection& conn, std::int64_t id) {
-  BEX_ASSIGN(auto vendor, rows::lookup(conn, "SELECT " + std::string(columns) + " FROM vendors WHERE id = ?1",
-                                       from_row, id));
+  BEX_ASSIGN(auto vendor,
+             rows::lookup(conn, "SELECT " + std::string(columns) + " FROM vendors WHERE id = ?1", from_row, id));
   if (!vendor) return invalid("Vendor not found.");
   return std::move(*vendor);
 }
@@ -133,8 +134,9 @@ Result<std::vector<VendorSummary>> list(db::Connection& conn, const std::string&
     BEX_TRY(t.balance.add(item.open_cents));
     if (item.kind == "bill" && item.due_date < today) BEX_TRY(t.overdue.add(item.open_cents));
   }
-  BEX_ASSIGN(auto stmt, rows::bound(conn, "SELECT id, name, contact_name, phone, email, is_active FROM vendors "
-                                          "ORDER BY is_active DESC, name COLLATE NOCASE, id"));
+  BEX_ASSIGN(auto stmt, rows::bound(conn,
+                                    "SELECT id, name, contact_name, phone, email, is_active FROM vendors "
+                                    "ORDER BY is_active DESC, name COLLATE NOCASE, id"));
   return rows::read_all<VendorSummary>(stmt, [&](const db::Statement& row) -> Result<VendorSummary> {
     VendorSummary s;
     BEX_ASSIGN(s.id, rows::int64(row, 0));

@@ -38,15 +38,16 @@ Decimal annual_tax(std::span<const Bracket> brackets, const Decimal& income, con
 // K1: the personal amount valued at the lowest rate, the basic amount tapering from the
 // fourth bracket's threshold down to the fifth's. The taper's one division comes last, so a
 // credit that lands exactly on a half cent is rounded from its exact value.
-Decimal federal_personal_credit(const rates::TaxYear& year, const Decimal& income, const std::optional<Decimal>& claim) {
+Decimal federal_personal_credit(const rates::TaxYear& year, const Decimal& income,
+                                const std::optional<Decimal>& claim) {
   const Decimal& lowest = year.federal_brackets.front().rate;
   const Decimal& taper_start = year.federal_brackets[3].threshold;
   const Decimal& taper_end = year.federal_brackets[4].threshold;
   if (claim) return (lowest * *claim).round_cents();
   if (income <= taper_start) return (lowest * year.federal_bpa_max).round_cents();
   if (income >= taper_end) return (lowest * year.federal_bpa_min).round_cents();
-  Decimal taper = lowest * (income - taper_start) * (year.federal_bpa_max - year.federal_bpa_min) /
-                  (taper_end - taper_start);
+  Decimal taper =
+      lowest * (income - taper_start) * (year.federal_bpa_max - year.federal_bpa_min) / (taper_end - taper_start);
   return (lowest * year.federal_bpa_max - taper).round_cents();
 }
 

@@ -24,7 +24,7 @@ struct DeductionInput {
   std::uint32_t cpp_months = 0;                    // 0 to 12
   std::optional<Decimal> federal_claim;            // none: the federal basic personal amount
   std::optional<Decimal> provincial_claim;         // none: the province's basic personal amount
-  bool cpp_applies = true;  // the pay month is a CPP month and the employee isn't exempt
+  bool cpp_applies = true;                         // the pay month is a CPP month and the employee isn't exempt
   bool ei_exempt = false;
 };
 

@@ -67,7 +67,8 @@ Result<std::optional<std::string>> clean_sin(const std::optional<std::string>& t
   bool nine_digits = digits.size() == 9;
   for (char c : digits)
     if (c < '0' || c > '9') nine_digits = false;
-  if (!nine_digits || !passes_luhn(digits)) return invalid("That social insurance number isn't valid. Check for a typo.");
+  if (!nine_digits || !passes_luhn(digits))
+    return invalid("That social insurance number isn't valid. Check for a typo.");
   return std::optional<std::string>(digits);
 }
 
@@ -107,12 +108,14 @@ Status clean(db::Connection& conn, Employee& e) {
         "Newfoundland and Labrador.");
   if (!one_of(e.pay_frequency, std::array<std::string_view, 4>{"weekly", "biweekly", "semimonthly", "monthly"}))
     return invalid("Choose a pay frequency.");
-  if (!one_of(e.pay_type, std::array<std::string_view, 2>{"hourly", "salary"})) return invalid("Choose hourly or salary.");
+  if (!one_of(e.pay_type, std::array<std::string_view, 2>{"hourly", "salary"}))
+    return invalid("Choose hourly or salary.");
   if (!one_of(e.vacation_pay_mode, std::array<std::string_view, 3>{"each_pay", "accrue", "time_off"}))
     return invalid("Choose how vacation pay is handled.");
 
   if (e.pay_rate_cents < 0 || e.default_hours < 0) return invalid("Pay rate and hours can't be negative.");
-  if ((e.federal_claim_cents && *e.federal_claim_cents < 0) || (e.provincial_claim_cents && *e.provincial_claim_cents < 0))
+  if ((e.federal_claim_cents && *e.federal_claim_cents < 0) ||
+      (e.provincial_claim_cents && *e.provincial_claim_cents < 0))
     return invalid("TD1 claim amounts can't be negative.");
   if (e.extra_tax_cents < 0) return invalid("Extra tax per pay can't be negative.");
   if (e.held_cents < 0) return invalid("The amount to hold back each pay can't be negative.");
@@ -135,12 +138,11 @@ Status clean(db::Connection& conn, Employee& e) {
 
 // The 29 stored fields as ?1 to ?29, in column order.
 Status bind_fields(db::Statement& stmt, const Employee& e) {
-  return stmt.bind_all(e.first_name, e.last_name, e.sin, e.birth_date, e.hire_date, e.termination_date,
-                       e.address_line1, e.address_line2, e.city, e.postal_code, e.email, e.phone, e.province,
-                       e.pay_frequency, e.pay_type, e.pay_rate_cents, e.default_hours, e.federal_claim_cents,
-                       e.provincial_claim_cents, e.vacation_rate_bp, e.vacation_pay_mode, e.cpp_exempt, e.ei_exempt,
-                       e.dental_benefits_code, e.occupation, e.address_province, e.extra_tax_cents, e.held_cents,
-                       e.held_note);
+  return stmt.bind_all(e.first_name, e.last_name, e.sin, e.birth_date, e.hire_date, e.termination_date, e.address_line1,
+                       e.address_line2, e.city, e.postal_code, e.email, e.phone, e.province, e.pay_frequency,
+                       e.pay_type, e.pay_rate_cents, e.default_hours, e.federal_claim_cents, e.provincial_claim_cents,
+                       e.vacation_rate_bp, e.vacation_pay_mode, e.cpp_exempt, e.ei_exempt, e.dental_benefits_code,
+                       e.occupation, e.address_province, e.extra_tax_cents, e.held_cents, e.held_note);
 }
 
 // Reads columns by position, refusing a value of the wrong type.
@@ -169,8 +171,10 @@ public:
   Status done() const { return status_; }
 
 private:
-  template <class T> struct is_optional : std::false_type {};
-  template <class T> struct is_optional<std::optional<T>> : std::true_type {};
+  template <class T>
+  struct is_optional : std::false_type {};
+  template <class T>
+  struct is_optional<std::optional<T>> : std::true_type {};
 
   bool take(int col, int type, std::string& out) {
     if (type != SQLITE_TEXT) return wrong_type(col);
@@ -188,8 +192,8 @@ private:
     return true;
   }
   bool wrong_type(int col) {
-    status_ = fail(Error::database("Invalid column type at index: " + std::to_string(col) + ", name: " +
-                                   row_.column_name(col)));
+    status_ = fail(
+        Error::database("Invalid column type at index: " + std::to_string(col) + ", name: " + row_.column_name(col)));
     return false;
   }
 

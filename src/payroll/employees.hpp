@@ -27,9 +27,9 @@ struct Employee {
   std::optional<std::string> postal_code;
   std::optional<std::string> email;
   std::optional<std::string> phone;
-  std::string province;       // of employment: NS, NB, PE or NL
-  std::string pay_frequency;  // weekly, biweekly, semimonthly, monthly
-  std::string pay_type;       // hourly, salary
+  std::string province;             // of employment: NS, NB, PE or NL
+  std::string pay_frequency;        // weekly, biweekly, semimonthly, monthly
+  std::string pay_type;             // hourly, salary
   std::int64_t pay_rate_cents = 0;  // hourly rate or annual salary
   std::int64_t default_hours = 0;
   std::optional<std::int64_t> federal_claim_cents;     // none: the basic personal amount

@@ -30,8 +30,8 @@ Result<std::vector<HeldEvent>> events(db::Connection& conn, std::int64_t employe
                                    "ORDER BY id",
                                    employee_id, include_voided));
   BEX_TRY(paid.each([&](db::Statement& row) {
-    out.push_back({row.text(0), "paid", row.int64(1), row.text(2), std::nullopt, std::nullopt, row.int64(3),
-                   row.boolean(4)});
+    out.push_back(
+        {row.text(0), "paid", row.int64(1), row.text(2), std::nullopt, std::nullopt, row.int64(3), row.boolean(4)});
   }));
   std::stable_sort(out.begin(), out.end(), [](const HeldEvent& a, const HeldEvent& b) { return a.date < b.date; });
   return out;
@@ -61,7 +61,8 @@ Result<Matched> outstanding_from(const std::vector<HeldEvent>& events) {
   return out;
 }
 
-Result<std::int64_t> balance(db::Connection& conn, std::int64_t employee_id, std::optional<std::int64_t> excluding_run) {
+Result<std::int64_t> balance(db::Connection& conn, std::int64_t employee_id,
+                             std::optional<std::int64_t> excluding_run) {
   BEX_ASSIGN(auto list, events(conn, employee_id, excluding_run, false));
   BEX_ASSIGN(auto matched, outstanding_from(list));
   return matched.balance;
@@ -75,10 +76,11 @@ Result<std::vector<runs::OutstandingHold>> outstanding(db::Connection& conn, std
 }
 
 Result<std::vector<HeldAccount>> accounts(db::Connection& conn) {
-  BEX_ASSIGN(auto stmt, conn.prepare("SELECT e.id FROM employees e WHERE EXISTS (SELECT 1 FROM pay_stubs s "
-                                     "JOIN effective_pay_runs r ON r.id = s.pay_run_id WHERE s.employee_id = e.id "
-                                     "AND (s.held_cents > 0 OR s.held_returned_cents > 0)) OR EXISTS (SELECT 1 FROM "
-                                     "held_pay_payments p WHERE p.employee_id = e.id) ORDER BY e.last_name, e.first_name"));
+  BEX_ASSIGN(auto stmt,
+             conn.prepare("SELECT e.id FROM employees e WHERE EXISTS (SELECT 1 FROM pay_stubs s "
+                          "JOIN effective_pay_runs r ON r.id = s.pay_run_id WHERE s.employee_id = e.id "
+                          "AND (s.held_cents > 0 OR s.held_returned_cents > 0)) OR EXISTS (SELECT 1 FROM "
+                          "held_pay_payments p WHERE p.employee_id = e.id) ORDER BY e.last_name, e.first_name"));
   BEX_ASSIGN(auto ids, stmt.collect([](db::Statement& row) { return row.int64(0); }));
   std::vector<HeldAccount> out;
   for (auto id : ids) {
@@ -105,18 +107,18 @@ Status set_stub_in(db::Connection& conn, std::int64_t stub_id, std::int64_t held
   std::string stored_note = held_cents == 0 ? std::string() : text::trim_white_space(note);
   std::optional<std::string> stored_until;
   if (held_cents != 0 && !until_text.empty()) stored_until = until_text;
-  BEX_TRY(conn.execute("UPDATE pay_stubs SET held_cents = ?1, held_note = ?2, held_until = ?3, "
-                       "held_returned_cents = ?4 WHERE id = ?5",
-                       held_cents, stored_note, stored_until, returned_cents, stub_id));
+  BEX_TRY(
+      conn.execute("UPDATE pay_stubs SET held_cents = ?1, held_note = ?2, held_until = ?3, "
+                   "held_returned_cents = ?4 WHERE id = ?5",
+                   held_cents, stored_note, stored_until, returned_cents, stub_id));
   return runs::recalculate_run(conn, run_id);
 }
 
 Status set_stub(db::Connection& conn, std::int64_t stub_id, std::int64_t held_cents, const std::string& note,
                 const std::optional<std::string>& until, std::int64_t returned_cents) {
   if (held_cents < 0 || returned_cents < 0) return invalid("Amounts held or given back can't be negative.");
-  return db::in_transaction(conn, [&](db::Connection& c) {
-    return set_stub_in(c, stub_id, held_cents, note, until, returned_cents);
-  });
+  return db::in_transaction(
+      conn, [&](db::Connection& c) { return set_stub_in(c, stub_id, held_cents, note, until, returned_cents); });
 }
 
 Result<std::int64_t> pay_in(db::Connection& conn, std::int64_t employee_id, const std::string& paid_date,
@@ -131,13 +133,16 @@ Result<std::int64_t> pay_in(db::Connection& conn, std::int64_t employee_id, cons
   std::string trimmed_memo = text::trim_white_space(memo);
   BEX_ASSIGN(auto funds_held, ledger::account_id_by_number(conn, "2240"));
   BEX_ASSIGN(auto chequing, ledger::account_id_by_number(conn, "1010"));
-  ledger::NewJournalEntry entry{paid_date, "Held pay given back to " + name,
-                                {{funds_held, trimmed_memo.empty() ? "Held pay given back" : trimmed_memo, amount_cents, 0},
-                                 {chequing, name, 0, amount_cents}}};
+  ledger::NewJournalEntry entry{
+      paid_date,
+      "Held pay given back to " + name,
+      {{funds_held, trimmed_memo.empty() ? "Held pay given back" : trimmed_memo, amount_cents, 0},
+       {chequing, name, 0, amount_cents}}};
   BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, "held_pay", std::nullopt));
-  BEX_TRY(conn.execute("INSERT INTO held_pay_payments (employee_id, paid_date, amount_cents, memo, journal_entry_id) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5)",
-                       employee_id, paid_date, amount_cents, trimmed_memo, entry_id));
+  BEX_TRY(
+      conn.execute("INSERT INTO held_pay_payments (employee_id, paid_date, amount_cents, memo, journal_entry_id) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5)",
+                   employee_id, paid_date, amount_cents, trimmed_memo, entry_id));
   std::int64_t payment_id = conn.last_insert_rowid();
   BEX_TRY(conn.execute("UPDATE journal_entries SET source_id = ?1 WHERE id = ?2", payment_id, entry_id));
   return payment_id;
@@ -146,12 +151,14 @@ Result<std::int64_t> pay_in(db::Connection& conn, std::int64_t employee_id, cons
 Result<std::int64_t> pay(db::Connection& conn, std::int64_t employee_id, const std::string& paid_date,
                          std::int64_t amount_cents, const std::string& memo) {
   if (amount_cents <= 0) return invalid("Enter the amount to give back.");
-  return db::in_transaction(conn, [&](db::Connection& c) { return pay_in(c, employee_id, paid_date, amount_cents, memo); });
+  return db::in_transaction(conn,
+                            [&](db::Connection& c) { return pay_in(c, employee_id, paid_date, amount_cents, memo); });
 }
 
 Status void_payment_in(db::Connection& conn, std::int64_t payment_id) {
-  BEX_ASSIGN(auto stmt, conn.query("SELECT journal_entry_id, voided_at IS NOT NULL FROM held_pay_payments WHERE id = ?1",
-                                   payment_id));
+  BEX_ASSIGN(
+      auto stmt,
+      conn.query("SELECT journal_entry_id, voided_at IS NOT NULL FROM held_pay_payments WHERE id = ?1", payment_id));
   BEX_ASSIGN(bool found, stmt.step());
   if (!found) return invalid("Payment not found.");
   if (stmt.boolean(1)) return invalid("This payment has already been voided.");

@@ -10,34 +10,26 @@ namespace {
 using namespace decimal_literals;
 
 constexpr Bracket federal_2026[] = {
-    {"0"_dec, "0.14"_dec, "0"_dec},
-    {"58523"_dec, "0.205"_dec, "3804"_dec},
-    {"117045"_dec, "0.26"_dec, "10241"_dec},
-    {"181440"_dec, "0.29"_dec, "15685"_dec},
+    {"0"_dec, "0.14"_dec, "0"_dec},          {"58523"_dec, "0.205"_dec, "3804"_dec},
+    {"117045"_dec, "0.26"_dec, "10241"_dec}, {"181440"_dec, "0.29"_dec, "15685"_dec},
     {"258482"_dec, "0.33"_dec, "26024"_dec},
 };
 
 constexpr Bracket federal_2027[] = {
-    {"0"_dec, "0.14"_dec, "0"_dec},
-    {"60044"_dec, "0.205"_dec, "3903"_dec},
-    {"120088"_dec, "0.26"_dec, "10508"_dec},
-    {"186157"_dec, "0.29"_dec, "16092"_dec},
+    {"0"_dec, "0.14"_dec, "0"_dec},          {"60044"_dec, "0.205"_dec, "3903"_dec},
+    {"120088"_dec, "0.26"_dec, "10508"_dec}, {"186157"_dec, "0.29"_dec, "16092"_dec},
     {"265203"_dec, "0.33"_dec, "26701"_dec},
 };
 
 constexpr Bracket ns_2026[] = {
-    {"0"_dec, "0.0879"_dec, "0"_dec},
-    {"30995"_dec, "0.1495"_dec, "1909"_dec},
-    {"61991"_dec, "0.1667"_dec, "2976"_dec},
-    {"97417"_dec, "0.1750"_dec, "3784"_dec},
+    {"0"_dec, "0.0879"_dec, "0"_dec},         {"30995"_dec, "0.1495"_dec, "1909"_dec},
+    {"61991"_dec, "0.1667"_dec, "2976"_dec},  {"97417"_dec, "0.1750"_dec, "3784"_dec},
     {"157124"_dec, "0.2100"_dec, "9283"_dec},
 };
 
 constexpr Bracket ns_2027[] = {
-    {"0"_dec, "0.0879"_dec, "0"_dec},
-    {"32080"_dec, "0.1495"_dec, "1976"_dec},
-    {"64160"_dec, "0.1667"_dec, "3080"_dec},
-    {"100827"_dec, "0.1750"_dec, "3917"_dec},
+    {"0"_dec, "0.0879"_dec, "0"_dec},         {"32080"_dec, "0.1495"_dec, "1976"_dec},
+    {"64160"_dec, "0.1667"_dec, "3080"_dec},  {"100827"_dec, "0.1750"_dec, "3917"_dec},
     {"162624"_dec, "0.2100"_dec, "9608"_dec},
 };
 
@@ -56,10 +48,11 @@ constexpr Bracket nb_2027[] = {
 };
 
 // Prince Edward Island's five brackets, and the sixth from 200000 added from July 2026.
-#define BEX_PE_FIVE_BRACKETS                                                                      \
-  {"0"_dec, "0.095"_dec, "0"_dec}, {"33928"_dec, "0.1347"_dec, "1347"_dec},                       \
-      {"65820"_dec, "0.166"_dec, "3407"_dec}, {"106890"_dec, "0.1762"_dec, "4497"_dec},           \
-      {"142520"_dec, "0.19"_dec, "6464"_dec}
+#define BEX_PE_FIVE_BRACKETS                                                                                        \
+  {"0"_dec, "0.095"_dec, "0"_dec}, {"33928"_dec, "0.1347"_dec, "1347"_dec}, {"65820"_dec, "0.166"_dec, "3407"_dec}, \
+      {"106890"_dec, "0.1762"_dec, "4497"_dec}, {                                                                   \
+    "142520"_dec, "0.19"_dec, "6464"_dec                                                                            \
+  }
 
 constexpr Bracket pe_five[] = {BEX_PE_FIVE_BRACKETS};
 constexpr Bracket pe_2026_six[] = {BEX_PE_FIVE_BRACKETS, {"200000"_dec, "0.21"_dec, "10464"_dec}};
@@ -67,25 +60,17 @@ constexpr Bracket pe_2027[] = {BEX_PE_FIVE_BRACKETS, {"200000"_dec, "0.20"_dec, 
 #undef BEX_PE_FIVE_BRACKETS
 
 constexpr Bracket nl_2026[] = {
-    {"0"_dec, "0.087"_dec, "0"_dec},
-    {"44678"_dec, "0.145"_dec, "2591"_dec},
-    {"89354"_dec, "0.158"_dec, "3753"_dec},
-    {"159528"_dec, "0.178"_dec, "6943"_dec},
-    {"223340"_dec, "0.198"_dec, "11410"_dec},
-    {"285319"_dec, "0.208"_dec, "14263"_dec},
-    {"570638"_dec, "0.213"_dec, "17117"_dec},
-    {"1141275"_dec, "0.218"_dec, "22823"_dec},
+    {"0"_dec, "0.087"_dec, "0"_dec},          {"44678"_dec, "0.145"_dec, "2591"_dec},
+    {"89354"_dec, "0.158"_dec, "3753"_dec},   {"159528"_dec, "0.178"_dec, "6943"_dec},
+    {"223340"_dec, "0.198"_dec, "11410"_dec}, {"285319"_dec, "0.208"_dec, "14263"_dec},
+    {"570638"_dec, "0.213"_dec, "17117"_dec}, {"1141275"_dec, "0.218"_dec, "22823"_dec},
 };
 
 constexpr Bracket nl_2027[] = {
-    {"0"_dec, "0.087"_dec, "0"_dec},
-    {"46152"_dec, "0.145"_dec, "2677"_dec},
-    {"92303"_dec, "0.158"_dec, "3877"_dec},
-    {"164792"_dec, "0.178"_dec, "7173"_dec},
-    {"230710"_dec, "0.198"_dec, "11787"_dec},
-    {"294734"_dec, "0.208"_dec, "14734"_dec},
-    {"589469"_dec, "0.213"_dec, "17681"_dec},
-    {"1178938"_dec, "0.218"_dec, "23576"_dec},
+    {"0"_dec, "0.087"_dec, "0"_dec},          {"46152"_dec, "0.145"_dec, "2677"_dec},
+    {"92303"_dec, "0.158"_dec, "3877"_dec},   {"164792"_dec, "0.178"_dec, "7173"_dec},
+    {"230710"_dec, "0.198"_dec, "11787"_dec}, {"294734"_dec, "0.208"_dec, "14734"_dec},
+    {"589469"_dec, "0.213"_dec, "17681"_dec}, {"1178938"_dec, "0.218"_dec, "23576"_dec},
 };
 
 constexpr std::string_view nova_scotia = "Nova Scotia";

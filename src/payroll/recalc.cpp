@@ -12,7 +12,6 @@ namespace {
 
 std::int32_t year_of(std::string_view date) { return read_int32(date.substr(0, 4)).value_or(0); }
 
-
 }  // namespace
 
 std::int64_t to_cents(const Decimal& dollars) {
@@ -32,8 +31,8 @@ std::int64_t vacation_rate_bp(const Employee& e, const rates::ProvinceRates& ent
   if (e.vacation_rate_bp) return *e.vacation_rate_bp;
   std::int64_t years = static_cast<std::int64_t>(year_of(pay_date)) - year_of(e.hire_date);
   std::string_view pay_rest = pay_date.size() > 5 ? pay_date.substr(5) : std::string_view();
-  std::string_view hire_rest = std::string_view(e.hire_date).size() > 5 ? std::string_view(e.hire_date).substr(5)
-                                                                        : std::string_view();
+  std::string_view hire_rest =
+      std::string_view(e.hire_date).size() > 5 ? std::string_view(e.hire_date).substr(5) : std::string_view();
   if (pay_rest < hire_rest) --years;
   return years >= entry.senior_vacation_years ? entry.senior_vacation_bp : entry.vacation_bp;
 }
@@ -75,10 +74,11 @@ Result<Amounts> ytd_before(db::Connection& conn, std::int64_t employee_id, std::
 
 Result<std::int64_t> vacation_balance_before(db::Connection& conn, std::int64_t employee_id, std::int64_t run_id) {
   BEX_ASSIGN(auto owed, opening::vacation_owed(conn, employee_id));
-  auto sum = conn.query_int64("SELECT COALESCE(SUM(s.vacation_accrued_cents - s.vacation_payout_cents), 0) "
-                              "FROM pay_stubs s JOIN effective_pay_runs r ON r.id = s.pay_run_id "
-                              "WHERE s.employee_id = ?1 AND r.id <> ?2",
-                              employee_id, run_id);
+  auto sum = conn.query_int64(
+      "SELECT COALESCE(SUM(s.vacation_accrued_cents - s.vacation_payout_cents), 0) "
+      "FROM pay_stubs s JOIN effective_pay_runs r ON r.id = s.pay_run_id "
+      "WHERE s.employee_id = ?1 AND r.id <> ?2",
+      employee_id, run_id);
   if (!sum) return fail(sql_sum_error(sum.error()));
   return money::add(owed, *sum);
 }
@@ -104,8 +104,7 @@ Status recalculate_stub(db::Connection& conn, const RunRow& run, std::int64_t st
   std::int64_t vacation_paid = 0, vacation_accrued = 0;
   if (employee.vacation_pay_mode == "each_pay") {
     if (earned >= 1) {
-      StubLine line{"vacation", "Vacation pay (" + format_rate(rate) + ")", std::nullopt, std::nullopt, earned,
-                    false};
+      StubLine line{"vacation", "Vacation pay (" + format_rate(rate) + ")", std::nullopt, std::nullopt, earned, false};
       BEX_TRY(insert_lines(conn, stub_id, {line}));
     }
     vacation_paid = earned;
@@ -124,9 +123,8 @@ Status recalculate_stub(db::Connection& conn, const RunRow& run, std::int64_t st
 
   BEX_ASSIGN(auto gross, money::add(lines_cents, vacation_paid));
   BEX_ASSIGN(auto ytd, ytd_before(conn, *employee.id, run.pay_date, run.id));
-  auto months = calc::cpp_months(employee.birth_date ? std::optional<std::string_view>(*employee.birth_date)
-                                                     : std::nullopt,
-                                 run.pay_date);
+  auto months = calc::cpp_months(
+      employee.birth_date ? std::optional<std::string_view>(*employee.birth_date) : std::nullopt, run.pay_date);
   BEX_ASSIGN(auto periods, periods_per_year(run.pay_frequency));
 
   calc::DeductionInput input;
@@ -178,14 +176,14 @@ Status recalculate_stub(db::Connection& conn, const RunRow& run, std::int64_t st
                    ", which isn't enough to hold back " + ledger::format_cents(held) + ".");
   }
   BEX_ASSIGN(auto vacation_pay, money::add(vacation_paid, payout_total));
-  BEX_TRY(conn.execute("UPDATE pay_stubs SET gross_cents = ?1, vacation_pay_cents = ?2, vacation_accrued_cents = ?3, "
-                       "vacation_payout_cents = ?4, cpp_cents = ?5, cpp2_cents = ?6, ei_cents = ?7, "
-                       "federal_tax_cents = ?8, provincial_tax_cents = ?9, net_cents = ?10, "
-                       "employer_cpp_cents = ?11, employer_cpp2_cents = ?12, employer_ei_cents = ?13, "
-                       "extra_tax_cents = ?15 WHERE id = ?14",
-                       gross, vacation_pay, vacation_accrued, payout_total, cpp, cpp2, ei, federal, provincial, net,
-                       to_cents(d.employer_cpp), to_cents(d.employer_cpp2), to_cents(d.employer_ei), stub_id,
-                       extra_tax));
+  BEX_TRY(
+      conn.execute("UPDATE pay_stubs SET gross_cents = ?1, vacation_pay_cents = ?2, vacation_accrued_cents = ?3, "
+                   "vacation_payout_cents = ?4, cpp_cents = ?5, cpp2_cents = ?6, ei_cents = ?7, "
+                   "federal_tax_cents = ?8, provincial_tax_cents = ?9, net_cents = ?10, "
+                   "employer_cpp_cents = ?11, employer_cpp2_cents = ?12, employer_ei_cents = ?13, "
+                   "extra_tax_cents = ?15 WHERE id = ?14",
+                   gross, vacation_pay, vacation_accrued, payout_total, cpp, cpp2, ei, federal, provincial, net,
+                   to_cents(d.employer_cpp), to_cents(d.employer_cpp2), to_cents(d.employer_ei), stub_id, extra_tax));
   return {};
 }
 

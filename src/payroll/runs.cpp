@@ -57,8 +57,8 @@ StubLine default_line(const Employee& e, std::uint32_t periods) {
   return line;
 }
 
-constexpr std::string_view editable_kinds[] = {"regular", "salary",  "overtime",       "holiday",
-                                               "bonus",   "other",   "vacation_payout"};
+constexpr std::string_view editable_kinds[] = {"regular", "salary", "overtime",       "holiday",
+                                               "bonus",   "other",  "vacation_payout"};
 
 Status check_lines(const std::vector<StubLine>& lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -110,8 +110,8 @@ Result<std::vector<StubLine>> load_lines(db::Connection& conn, std::int64_t stub
                                    "FROM pay_stub_lines WHERE pay_stub_id = ?1 ORDER BY (kind = 'vacation'), id",
                                    stub_id));
   return stmt.collect([](db::Statement& row) {
-    return StubLine{row.text(0), row.text(1), row.optional_int64(2), row.optional_int64(3), row.int64(4),
-                    row.boolean(5)};
+    return StubLine{row.text(0),           row.text(1),  row.optional_int64(2),
+                    row.optional_int64(3), row.int64(4), row.boolean(5)};
   });
 }
 
@@ -121,17 +121,18 @@ Status insert_lines(db::Connection& conn, std::int64_t stub_id, const std::vecto
   for (const auto& line : lines) {
     BEX_ASSIGN(auto amount, line_amount(line));
     BEX_TRY(stmt.reset());
-    BEX_TRY(stmt.bind_all(stub_id, line.kind, text::trim_white_space(line.description), line.hours, line.rate_cents, amount,
-                          line_vacationable(line)));
+    BEX_TRY(stmt.bind_all(stub_id, line.kind, text::trim_white_space(line.description), line.hours, line.rate_cents,
+                          amount, line_vacationable(line)));
     BEX_TRY(stmt.run());
   }
   return {};
 }
 
 Status add_stub(db::Connection& conn, const RunRow& run, const Employee& employee) {
-  BEX_TRY(conn.execute("INSERT INTO pay_stubs (pay_run_id, employee_id, extra_tax_requested_cents) "
-                       "VALUES (?1, ?2, ?3)",
-                       run.id, *employee.id, employee.extra_tax_cents));
+  BEX_TRY(
+      conn.execute("INSERT INTO pay_stubs (pay_run_id, employee_id, extra_tax_requested_cents) "
+                   "VALUES (?1, ?2, ?3)",
+                   run.id, *employee.id, employee.extra_tax_cents));
   std::int64_t stub_id = conn.last_insert_rowid();
   BEX_ASSIGN(auto periods, periods_per_year(employee.pay_frequency));
   BEX_TRY(insert_lines(conn, stub_id, {default_line(employee, periods)}));
@@ -153,9 +154,10 @@ Result<std::int64_t> create(db::Connection& conn, const NewPayRun& input) {
   if (input.period_start > input.period_end) return invalid("The period must start on or before the day it ends.");
   BEX_TRY(rates::for_pay_date(input.pay_date));
   return db::in_transaction(conn, [&](db::Connection& c) -> Result<std::int64_t> {
-    BEX_TRY(c.execute("INSERT INTO pay_runs (pay_frequency, period_start, period_end, pay_date) "
-                      "VALUES (?1, ?2, ?3, ?4)",
-                      input.pay_frequency, input.period_start, input.period_end, input.pay_date));
+    BEX_TRY(
+        c.execute("INSERT INTO pay_runs (pay_frequency, period_start, period_end, pay_date) "
+                  "VALUES (?1, ?2, ?3, ?4)",
+                  input.pay_frequency, input.period_start, input.period_end, input.pay_date));
     BEX_ASSIGN(auto run, load_run(c, c.last_insert_rowid()));
     BEX_ASSIGN(auto stmt, c.query("SELECT id FROM employees WHERE pay_frequency = ?1 AND hire_date <= ?3 "
                                   "AND (termination_date IS NULL OR termination_date >= ?2) "
@@ -176,8 +178,8 @@ Status add_employee_in(db::Connection& conn, std::int64_t run_id, std::int64_t e
   BEX_ASSIGN(auto employee, employees::get(conn, employee_id));
   if (employee.pay_frequency != run.pay_frequency)
     return invalid(full_name(employee) + " isn't paid " + run.pay_frequency + ".");
-  BEX_ASSIGN(auto stmt, conn.query("SELECT id FROM pay_stubs WHERE pay_run_id = ?1 AND employee_id = ?2", run.id,
-                                   employee_id));
+  BEX_ASSIGN(auto stmt,
+             conn.query("SELECT id FROM pay_stubs WHERE pay_run_id = ?1 AND employee_id = ?2", run.id, employee_id));
   BEX_ASSIGN(bool present, stmt.step());
   if (present) return invalid(full_name(employee) + " is already in this pay run.");
   BEX_TRY(add_stub(conn, run, employee));
@@ -220,7 +222,8 @@ Status set_stub_lines(db::Connection& conn, std::int64_t stub_id, const std::vec
 }
 Status set_stub_extra_tax(db::Connection& conn, std::int64_t stub_id, std::int64_t extra_tax_cents) {
   if (extra_tax_cents < 0) return invalid("Extra tax can't be negative.");
-  return db::in_transaction(conn, [&](db::Connection& c) { return set_stub_extra_tax_in(c, stub_id, extra_tax_cents); });
+  return db::in_transaction(conn,
+                            [&](db::Connection& c) { return set_stub_extra_tax_in(c, stub_id, extra_tax_cents); });
 }
 
 Status delete_run(db::Connection& conn, std::int64_t run_id) {

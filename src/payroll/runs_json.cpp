@@ -109,11 +109,14 @@ Json to_json(const PayStub& s) {
 }
 
 Json to_json(const OvertimeRule& o) {
-  return Json{{"province", o.province}, {"afterWeeklyHours", o.after_weekly_hours}, {"onRegularWage", o.on_regular_wage}};
+  return Json{
+      {"province", o.province}, {"afterWeeklyHours", o.after_weekly_hours}, {"onRegularWage", o.on_regular_wage}};
 }
 
 Json to_json(const PayRunDetail& d) {
-  return Json{{"run", to_json(d.run)}, {"stubs", list_of(d.stubs)}, {"totals", to_json(d.totals)},
+  return Json{{"run", to_json(d.run)},
+              {"stubs", list_of(d.stubs)},
+              {"totals", to_json(d.totals)},
               {"overtime", list_of(d.overtime)}};
 }
 
@@ -122,10 +125,14 @@ Json to_json(const PayRunDetail& d) {
 namespace payroll::held {
 
 Json to_json(const HeldEvent& e) {
-  return Json{{"date", e.date},       {"kind", e.kind},
-              {"amountCents", e.amount_cents}, {"note", e.note},
-              {"until", nullable(e.until)},    {"payRunId", nullable(e.pay_run_id)},
-              {"paymentId", nullable(e.payment_id)}, {"voided", e.voided}};
+  return Json{{"date", e.date},
+              {"kind", e.kind},
+              {"amountCents", e.amount_cents},
+              {"note", e.note},
+              {"until", nullable(e.until)},
+              {"payRunId", nullable(e.pay_run_id)},
+              {"paymentId", nullable(e.payment_id)},
+              {"voided", e.voided}};
 }
 
 Json to_json(const HeldAccount& a) {

@@ -77,8 +77,8 @@ Result<std::int64_t> post(db::Connection& conn, std::int64_t run_id) {
 }
 
 Status void_in(db::Connection& conn, std::int64_t run_id) {
-  BEX_ASSIGN(auto stmt, conn.query("SELECT status, voided_at, pay_date, journal_entry_id FROM pay_runs WHERE id = ?1",
-                                   run_id));
+  BEX_ASSIGN(auto stmt,
+             conn.query("SELECT status, voided_at, pay_date, journal_entry_id FROM pay_runs WHERE id = ?1", run_id));
   BEX_ASSIGN(bool found, stmt.step());
   if (!found) return invalid("Pay run not found.");
   std::string status = stmt.text(0);
@@ -95,11 +95,12 @@ Status void_in(db::Connection& conn, std::int64_t run_id) {
                    " has already been recorded, so this pay run can't be voided. Correct it in a later pay run "
                    "instead.");
 
-  BEX_ASSIGN(auto later, conn.query_int64(
-                             "SELECT count(*) FROM pay_stubs s JOIN effective_pay_runs r ON r.id = s.pay_run_id "
-                             "WHERE r.id <> ?1 AND s.employee_id IN (SELECT employee_id FROM pay_stubs WHERE pay_run_id = ?1) "
-                             "AND (r.pay_date > ?2 OR (r.pay_date = ?2 AND r.id > ?1))",
-                             run_id, pay_date));
+  BEX_ASSIGN(auto later,
+             conn.query_int64(
+                 "SELECT count(*) FROM pay_stubs s JOIN effective_pay_runs r ON r.id = s.pay_run_id "
+                 "WHERE r.id <> ?1 AND s.employee_id IN (SELECT employee_id FROM pay_stubs WHERE pay_run_id = ?1) "
+                 "AND (r.pay_date > ?2 OR (r.pay_date = ?2 AND r.id > ?1))",
+                 run_id, pay_date));
   if (later > 0) return invalid("A later posted pay run includes the same employees. Void that run first.");
 
   BEX_ASSIGN(auto holds, conn.query("SELECT s.employee_id, e.first_name, e.last_name FROM pay_stubs s "

@@ -14,17 +14,29 @@ constexpr std::string_view run_query =
     "FROM pay_runs r LEFT JOIN pay_stubs s ON s.pay_run_id = r.id ";
 
 PayRun run_from_row(const db::Statement& row) {
-  return PayRun{row.int64(0), row.text(1), row.text(2), row.text(3), row.text(4),
+  return PayRun{row.int64(0), row.text(1),  row.text(2),  row.text(3), row.text(4),
                 row.text(5),  row.int64(6), row.int64(7), row.int64(8)};
 }
 
 }  // namespace
 
 std::array<std::int64_t*, 16> Amounts::fields() {
-  return {&gross_cents,       &vacation_pay_cents, &vacation_accrued_cents, &vacation_payout_cents,
-          &cpp_cents,         &cpp2_cents,         &ei_cents,               &federal_tax_cents,
-          &provincial_tax_cents, &net_cents,       &employer_cpp_cents,     &employer_cpp2_cents,
-          &employer_ei_cents, &extra_tax_cents,    &held_cents,             &held_returned_cents};
+  return {&gross_cents,
+          &vacation_pay_cents,
+          &vacation_accrued_cents,
+          &vacation_payout_cents,
+          &cpp_cents,
+          &cpp2_cents,
+          &ei_cents,
+          &federal_tax_cents,
+          &provincial_tax_cents,
+          &net_cents,
+          &employer_cpp_cents,
+          &employer_cpp2_cents,
+          &employer_ei_cents,
+          &extra_tax_cents,
+          &held_cents,
+          &held_returned_cents};
 }
 
 std::array<const std::int64_t*, 16> Amounts::fields() const {
@@ -69,9 +81,10 @@ Result<PayRunDetail> get(db::Connection& conn, std::int64_t run_id) {
   BEX_ASSIGN(const rates::TaxYear* year, rates::for_pay_date(detail.run.pay_date));
 
   BEX_ASSIGN(auto stmt, conn.query("SELECT s.id, s.employee_id, s.extra_tax_requested_cents, s.held_note, "
-                                   "s.held_until, " + prefixed_columns("s.") +
-                                   " FROM pay_stubs s JOIN employees e ON e.id = s.employee_id "
-                                   "WHERE s.pay_run_id = ?1 ORDER BY e.last_name, e.first_name",
+                                   "s.held_until, " +
+                                       prefixed_columns("s.") +
+                                       " FROM pay_stubs s JOIN employees e ON e.id = s.employee_id "
+                                       "WHERE s.pay_run_id = ?1 ORDER BY e.last_name, e.first_name",
                                    run_id));
   BEX_TRY(stmt.each([&](db::Statement& row) -> Status {
     PayStub stub;
@@ -86,7 +99,8 @@ Result<PayRunDetail> get(db::Connection& conn, std::int64_t run_id) {
     bool listed = false;
     for (const auto& rule : detail.overtime) listed = listed || rule.province == entry->name;
     if (!listed)
-      detail.overtime.push_back({std::string(entry->name), static_cast<std::int64_t>(entry->overtime_after_weekly_hours),
+      detail.overtime.push_back({std::string(entry->name),
+                                 static_cast<std::int64_t>(entry->overtime_after_weekly_hours),
                                  entry->overtime_on_regular_wage});
     BEX_ASSIGN(stub.ytd, ytd_before(conn, stub.employee_id, detail.run.pay_date, run_id));
     BEX_TRY(stub.ytd.add(stub.current));

@@ -65,7 +65,7 @@ void on_file_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 void show_file_dialog(GtkWindow* parent, const Json& args, DialogReply reply, bool save) {
   auto options = shell::read_file_dialog_options(args);
   if (!options) return reply(std::unexpected(options.error()));
-  GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
+  GtkFileChooserAction action = save                 ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : options->directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                      : GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* title = options->title.empty() ? shell::default_dialog_title : options->title.c_str();
@@ -107,7 +107,8 @@ void show_message_dialog(GtkWindow* parent, const Json& args, DialogReply reply)
   GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              type, GTK_BUTTONS_NONE, "%s", options->message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), options->title.c_str());
-  if (options->cancel_label) gtk_dialog_add_button(GTK_DIALOG(dialog), options->cancel_label->c_str(), GTK_RESPONSE_CANCEL);
+  if (options->cancel_label)
+    gtk_dialog_add_button(GTK_DIALOG(dialog), options->cancel_label->c_str(), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(dialog), options->ok_label.c_str(), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   // Closing a dialog that has only OK counts as OK; otherwise as Cancel.

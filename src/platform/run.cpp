@@ -54,9 +54,9 @@ void tell_already_open(int argc, char** argv) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(already_open_message.size()), already_open_message.data());
   quiet_missing_session();
   if (!gtk_init_check(&argc, &argv)) return;
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%.*s",
-                                             static_cast<int>(already_open_message.size()),
-                                             already_open_message.data());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%.*s",
+                             static_cast<int>(already_open_message.size()), already_open_message.data());
   gtk_window_set_title(GTK_WINDOW(dialog), "Bexlor Accounting");
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
@@ -88,7 +88,8 @@ int run(int argc, char** argv, const RunHooks& hooks) {
   if (app_data_exists && !lock_or_tell()) return 1;
 
   commands::AppState state;
-  commands::Dispatcher dispatcher(state, AppPaths::from_environment(), std::max(4u, std::thread::hardware_concurrency()));
+  commands::Dispatcher dispatcher(state, AppPaths::from_environment(),
+                                  std::max(4u, std::thread::hardware_concurrency()));
   auto executable = own_executable();
 
   ConfigJob job{&hooks, std::nullopt};
@@ -128,7 +129,8 @@ int run(int argc, char** argv, const RunHooks& hooks) {
                                  .allow_plain_http = config.updater.allow_plain_http};
   // The services and the window live until the process ends: a download or a dropped file
   // being read on a thread of its own may still refer to them when the window closes.
-  auto* services = new platform::WindowServices(config, std::move(updater), std::vector<std::string>(argv, argv + argc));
+  auto* services =
+      new platform::WindowServices(config, std::move(updater), std::vector<std::string>(argv, argv + argc));
   std::optional<std::filesystem::path> data_dir;
   if (auto dir = AppPaths::from_environment().data_dir()) data_dir = *dir;
   auto* window = new platform::AppWindow({config, dispatcher, *services, data_dir, hooks});

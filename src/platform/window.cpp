@@ -54,10 +54,11 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
     return;
   }
   auto* body = new std::string(std::move(served->body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
   // The page's own fetch() sees only these headers.
@@ -88,7 +89,8 @@ WebKitWebContext* make_context(const std::optional<std::filesystem::path>& data_
   std::string language = shell::web_view_language();
   const gchar* const languages[] = {language.c_str(), nullptr};
   webkit_web_context_set_preferred_languages(context, languages);
-  webkit_web_context_register_uri_scheme(context, std::string(shell::app_scheme).c_str(), serve_asset, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, std::string(shell::app_scheme).c_str(), serve_asset, nullptr,
+                                         nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   // Secure and CORS-enabled, so module scripts, fetch and web storage work as on https.
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(shell::app_scheme).c_str());
@@ -104,12 +106,14 @@ Status AppWindow::open() {
   const shell::AppConfig& config = setup_.config;
   WebKitWebContext* context = make_context(setup_.data_dir);
   content_ = webkit_user_content_manager_new();
-  if (!webkit_user_content_manager_register_script_message_handler(content_, std::string(shell::bridge_handler_name).c_str()))
+  if (!webkit_user_content_manager_register_script_message_handler(content_,
+                                                                   std::string(shell::bridge_handler_name).c_str()))
     return fail(Error::shell("the page bridge could not be registered"));
   g_signal_connect(content_, "script-message-received::bexlor", G_CALLBACK(on_message), this);
   std::string receiver(shell::drop_receiver_script());
-  WebKitUserScript* drop_receiver = webkit_user_script_new(receiver.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* drop_receiver =
+      webkit_user_script_new(receiver.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, drop_receiver);
   webkit_user_script_unref(drop_receiver);
   if (setup_.hooks.test_channel) {
@@ -139,9 +143,9 @@ Status AppWindow::open() {
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_widget_set_size_request(GTK_WIDGET(view_), hints.min_width, hints.min_height);
   if (config.window_icon_rgba.size() == std::size_t(shell::window_icon_size * shell::window_icon_size * 4)) {
-    GdkPixbuf* icon = gdk_pixbuf_new_from_data(config.window_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                               shell::window_icon_size, shell::window_icon_size,
-                                               shell::window_icon_size * 4, nullptr, nullptr);
+    GdkPixbuf* icon =
+        gdk_pixbuf_new_from_data(config.window_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, shell::window_icon_size,
+                                 shell::window_icon_size, shell::window_icon_size * 4, nullptr, nullptr);
     gtk_window_set_icon(GTK_WINDOW(window_), icon);
     g_object_unref(icon);
   }
@@ -164,8 +168,8 @@ Status AppWindow::open() {
         g_object_unref(source);
         if (!filter) {
           // Without the filter the pages could load remote content: they don't load at all.
-          self->startup_failure_ =
-              std::string("the remote-content filter couldn't be compiled: ") + (error ? error->message : "unknown error");
+          self->startup_failure_ = std::string("the remote-content filter couldn't be compiled: ") +
+                                   (error ? error->message : "unknown error");
           g_clear_error(&error);
           gtk_main_quit();
           return;
@@ -223,8 +227,10 @@ void AppWindow::handle_call(const std::string& text) {
   setup_.services.call(
       GTK_WINDOW(window_), *name, std::move(*args),
       [this, id](Result<Json> result) {
-        if (result) reply(id, true, result->dump(-1, ' ', false, Json::error_handler_t::replace));
-        else reply(id, false, result.error().to_json());
+        if (result)
+          reply(id, true, result->dump(-1, ' ', false, Json::error_handler_t::replace));
+        else
+          reply(id, false, result.error().to_json());
       },
       [this](std::int64_t channel, Json payload) { run_script(shell::event_script(channel, payload)); });
 }
@@ -351,7 +357,8 @@ void AppWindow::on_test_message(WebKitUserContentManager*, WebKitJavascriptResul
     GdkWindow* gdk = gtk_widget_get_window(self->window_);
     int width = gdk_window_get_width(gdk), height = gdk_window_get_height(gdk);
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, width, height);
-    bool saved = shot && gdk_pixbuf_save(shot, message["screenshot"].get<std::string>().c_str(), "png", nullptr, nullptr);
+    bool saved =
+        shot && gdk_pixbuf_save(shot, message["screenshot"].get<std::string>().c_str(), "png", nullptr, nullptr);
     if (shot) g_object_unref(shot);
     std::printf("TEST screenshot %s %dx%d\n", saved ? "saved" : "failed", width, height);
     std::fflush(stdout);
@@ -379,7 +386,8 @@ void AppWindow::on_test_message(WebKitUserContentManager*, WebKitJavascriptResul
     std::fflush(stdout);
   }
   if (message.contains("resize") && message["resize"].is_object())
-    gtk_window_resize(GTK_WINDOW(self->window_), message["resize"].value("width", 1), message["resize"].value("height", 1));
+    gtk_window_resize(GTK_WINDOW(self->window_), message["resize"].value("width", 1),
+                      message["resize"].value("height", 1));
   if (message.contains("quit")) {
     int status = message["quit"].is_number_integer() ? message["quit"].get<int>() : 0;
     std::fflush(stdout);

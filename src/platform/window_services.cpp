@@ -40,7 +40,9 @@ void WindowServices::call(GtkWindow* parent, const shell::PluginName& name, Json
                  channel]() mutable {
       shell::UpdateEvents events;
       if (channel >= 0)
-        events = [emit, channel](const Json& payload) { on_main_loop([emit, channel, payload] { emit(channel, payload); }); };
+        events = [emit, channel](const Json& payload) {
+          on_main_loop([emit, channel, payload] { emit(channel, payload); });
+        };
       auto result = shell::updater_command(updater_, group, command, args, events);
       on_main_loop([reply = std::move(reply), result = std::move(result)]() mutable { reply(std::move(result)); });
     }).detach();

@@ -20,8 +20,8 @@ class WindowServices {
 public:
   WindowServices(const shell::AppConfig& config, shell::UpdaterSettings updater, std::vector<std::string> argv);
 
-  using Reply = std::function<void(Result<Json>)>;           // called on the main loop
-  using Emit = std::function<void(std::int64_t, Json)>;      // called on the main loop
+  using Reply = std::function<void(Result<Json>)>;       // called on the main loop
+  using Emit = std::function<void(std::int64_t, Json)>;  // called on the main loop
   // Called on the main loop, for a name the permission check let through.
   void call(GtkWindow* parent, const shell::PluginName& name, Json args, Reply reply, Emit emit);
 

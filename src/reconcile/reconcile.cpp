@@ -39,7 +39,7 @@ constexpr std::string_view line_sql =
 constexpr std::string_view line_order = " ORDER BY e.date, e.id, l.id";
 
 ReconcilableAccount account_from_row(const db::Statement& stmt) {
-  return ReconcilableAccount{stmt.int64(0),          stmt.text(1),           stmt.text(2),          stmt.text(3),
+  return ReconcilableAccount{stmt.int64(0),         stmt.text(1),           stmt.text(2),          stmt.text(3),
                              stmt.optional_text(4), stmt.optional_int64(5), stmt.optional_int64(6)};
 }
 
@@ -62,10 +62,12 @@ Result<std::vector<Line>> lines(db::Connection& conn, std::int64_t s, std::strin
 }
 
 Result<std::int64_t> book_balance(db::Connection& conn, const Reconciliation& r) {
-  BEX_ASSIGN(auto stmt, conn.query(
-      "SELECT l.debit_cents - l.credit_cents FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id "
-      "WHERE l.account_id = ?1 AND e.date <= ?2",
-      r.account_id, r.statement_date));
+  BEX_ASSIGN(
+      auto stmt,
+      conn.query(
+          "SELECT l.debit_cents - l.credit_cents FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id "
+          "WHERE l.account_id = ?1 AND e.date <= ?2",
+          r.account_id, r.statement_date));
   money::Sum total;
   BEX_TRY(stmt.each([&](db::Statement& row) { return total.add(row.int64(0) * sign_of(r)); }));
   return total.total();
@@ -73,8 +75,8 @@ Result<std::int64_t> book_balance(db::Connection& conn, const Reconciliation& r)
 
 // Any draft of the account, active or not.
 Result<std::optional<std::int64_t>> draft_of(db::Connection& conn, std::int64_t account_id) {
-  BEX_ASSIGN(auto stmt, conn.query("SELECT id FROM reconciliations WHERE account_id = ?1 AND status = 'draft'",
-                                   account_id));
+  BEX_ASSIGN(auto stmt,
+             conn.query("SELECT id FROM reconciliations WHERE account_id = ?1 AND status = 'draft'", account_id));
   BEX_ASSIGN(bool found, stmt.step());
   if (!found) return std::optional<std::int64_t>();
   return std::optional<std::int64_t>(stmt.int64(0));
@@ -88,8 +90,8 @@ Result<Reconciliation> get_reconciliation(db::Connection& conn, std::int64_t id)
   BEX_ASSIGN(auto stmt, conn.query(reconciliation_sql, id));
   BEX_ASSIGN(bool found, stmt.step());
   if (!found) return invalid("Reconciliation not found.");
-  return Reconciliation{stmt.int64(0), stmt.int64(1), stmt.text(2),  stmt.text(3),
-                        stmt.text(4),  stmt.text(5),  stmt.int64(6), stmt.int64(7),
+  return Reconciliation{stmt.int64(0), stmt.int64(1),         stmt.text(2),    stmt.text(3),
+                        stmt.text(4),  stmt.text(5),          stmt.int64(6),   stmt.int64(7),
                         stmt.text(8),  stmt.optional_text(9), stmt.boolean(10)};
 }
 
@@ -118,8 +120,10 @@ Result<Reconciliation> draft(db::Connection& conn, std::int64_t id) {
 Status check_statement(db::Connection& conn, std::int64_t account_id, const std::string& statement_date) {
   BEX_ASSIGN(bool valid, db::is_valid_date(conn, statement_date));
   if (!valid) return invalid("Enter the statement's closing date.");
-  BEX_ASSIGN(auto latest, conn.query_optional_text(
-      "SELECT MAX(statement_date) FROM reconciliations WHERE account_id = ?1 AND status = 'finished'", account_id));
+  BEX_ASSIGN(
+      auto latest,
+      conn.query_optional_text(
+          "SELECT MAX(statement_date) FROM reconciliations WHERE account_id = ?1 AND status = 'finished'", account_id));
   if (latest && statement_date <= *latest)
     return invalid("This account is already reconciled to " + *latest + ". Choose a later statement.");
   return {};
@@ -173,18 +177,20 @@ Result<Detail> get(db::Connection& conn, std::int64_t id) {
 Status update_statement(db::Connection& conn, std::int64_t id, const StatementInput& statement) {
   BEX_ASSIGN(auto r, draft(conn, id));
   BEX_TRY(check_statement(conn, r.account_id, statement.statement_date));
-  BEX_TRY(conn.execute("UPDATE reconciliations SET statement_date = ?2, statement_balance_cents = ?3 WHERE id = ?1",
-                       id, statement.statement_date, statement.statement_balance_cents));
+  BEX_TRY(conn.execute("UPDATE reconciliations SET statement_date = ?2, statement_balance_cents = ?3 WHERE id = ?1", id,
+                       statement.statement_date, statement.statement_balance_cents));
   return {};
 }
 
 Status set_cleared(db::Connection& conn, std::int64_t id, const std::vector<std::int64_t>& line_ids, bool cleared) {
   BEX_ASSIGN(auto r, draft(conn, id));
   return db::in_transaction(conn, [&](db::Connection& c) -> Status {
-    BEX_ASSIGN(auto tick, c.prepare(
-        cleared ? "UPDATE journal_lines SET reconciliation_id = ?2 "
-                  "WHERE id = ?1 AND account_id = ?3 AND reconciliation_id IS NULL"
-                : "UPDATE journal_lines SET reconciliation_id = NULL WHERE id = ?1 AND reconciliation_id = ?2"));
+    BEX_ASSIGN(
+        auto tick,
+        c.prepare(cleared
+                      ? "UPDATE journal_lines SET reconciliation_id = ?2 "
+                        "WHERE id = ?1 AND account_id = ?3 AND reconciliation_id IS NULL"
+                      : "UPDATE journal_lines SET reconciliation_id = NULL WHERE id = ?1 AND reconciliation_id = ?2"));
     for (std::int64_t line_id : line_ids) {
       BEX_TRY(tick.reset());
       BEX_TRY(tick.bind(1, line_id));
@@ -209,9 +215,10 @@ Result<std::int64_t> add_adjustment(db::Connection& conn, std::int64_t id, const
   if (memo.empty()) memo = signed_amount > 0 ? "Interest" : "Bank charges";
   std::int64_t up = signed_amount > 0 ? signed_amount : 0;
   std::int64_t down = signed_amount < 0 ? -signed_amount : 0;
-  ledger::NewJournalEntry entry{input.date, memo,
-                                {ledger::NewJournalLine{r.account_id, memo, up, down},
-                                 ledger::NewJournalLine{input.account_id, memo, down, up}}};
+  ledger::NewJournalEntry entry{
+      input.date,
+      memo,
+      {ledger::NewJournalLine{r.account_id, memo, up, down}, ledger::NewJournalLine{input.account_id, memo, down, up}}};
   return db::in_transaction(conn, [&](db::Connection& c) -> Result<std::int64_t> {
     BEX_ASSIGN(std::int64_t entry_id, ledger::insert_journal_entry(c, entry, source::reconciliation, r.id));
     BEX_TRY(c.execute("UPDATE journal_lines SET reconciliation_id = ?1 WHERE entry_id = ?2 AND account_id = ?3", r.id,
@@ -226,8 +233,8 @@ Status finish(db::Connection& conn, std::int64_t id) {
   if (d.difference_cents != 0)
     return invalid("It's out by " + ledger::format_cents(d.difference_cents) +
                    ". Tick the entries on the statement until the difference is zero.");
-  BEX_TRY(conn.execute("UPDATE reconciliations SET status = 'finished', finished_at = datetime('now') WHERE id = ?1",
-                       id));
+  BEX_TRY(
+      conn.execute("UPDATE reconciliations SET status = 'finished', finished_at = datetime('now') WHERE id = ?1", id));
   return {};
 }
 
@@ -252,11 +259,11 @@ Status delete_draft(db::Connection& conn, std::int64_t id) {
 }
 
 Result<std::optional<std::string>> ticked_label(db::Connection& conn, std::int64_t entry_id) {
-  BEX_ASSIGN(auto stmt, conn.query(
-      "SELECT a.number, a.name, r.statement_date FROM journal_lines l "
-      "JOIN reconciliations r ON r.id = l.reconciliation_id JOIN accounts a ON a.id = r.account_id "
-      "WHERE l.entry_id = ?1 ORDER BY l.id LIMIT 1",
-      entry_id));
+  BEX_ASSIGN(auto stmt,
+             conn.query("SELECT a.number, a.name, r.statement_date FROM journal_lines l "
+                        "JOIN reconciliations r ON r.id = l.reconciliation_id JOIN accounts a ON a.id = r.account_id "
+                        "WHERE l.entry_id = ?1 ORDER BY l.id LIMIT 1",
+                        entry_id));
   BEX_ASSIGN(bool found, stmt.step());
   if (!found) return std::optional<std::string>();
   return std::optional<std::string>(stmt.text(0) + " · " + stmt.text(1) + " (statement dated " + stmt.text(2) + ")");

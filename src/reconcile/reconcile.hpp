@@ -63,7 +63,7 @@ struct StatementInput {
 
 struct AdjustmentInput {
   std::string date;
-  std::int64_t account_id = 0;  // the other side, such as Bank Charges
+  std::int64_t account_id = 0;    // the other side, such as Bank Charges
   std::int64_t amount_cents = 0;  // positive raises the statement balance
   std::string memo;
 };

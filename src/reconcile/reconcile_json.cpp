@@ -9,9 +9,9 @@ Json or_null(const std::optional<T>& value) {
 }
 
 Json to_json(const Line& line) {
-  return Json{{"lineId", line.line_id},          {"entryId", line.entry_id}, {"date", line.date},
-              {"memo", line.memo},               {"description", line.description},
-              {"amountCents", line.amount_cents}, {"cleared", line.cleared}};
+  return Json{{"lineId", line.line_id}, {"entryId", line.entry_id},        {"date", line.date},
+              {"memo", line.memo},      {"description", line.description}, {"amountCents", line.amount_cents},
+              {"cleared", line.cleared}};
 }
 
 Json to_json(const std::vector<Line>& lines) {
@@ -63,12 +63,9 @@ Json to_json(const Reconciliation& r) {
 }
 
 Json to_json(const Detail& d) {
-  return Json{{"reconciliation", to_json(d.reconciliation)},
-              {"lines", to_json(d.lines)},
-              {"outstanding", to_json(d.outstanding)},
-              {"clearedCents", d.cleared_cents},
-              {"differenceCents", d.difference_cents},
-              {"bookBalanceCents", d.book_balance_cents}};
+  return Json{{"reconciliation", to_json(d.reconciliation)}, {"lines", to_json(d.lines)},
+              {"outstanding", to_json(d.outstanding)},       {"clearedCents", d.cleared_cents},
+              {"differenceCents", d.difference_cents},       {"bookBalanceCents", d.book_balance_cents}};
 }
 
 }  // namespace reconcile

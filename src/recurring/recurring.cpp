@@ -44,9 +44,10 @@ Status check(db::Connection& conn, const RecurringInput& input) {
 
 Status save_lines(db::Connection& conn, std::int64_t id, const std::vector<ledger::NewJournalLine>& lines) {
   BEX_TRY(conn.execute("DELETE FROM recurring_lines WHERE recurring_id = ?1", id));
-  BEX_ASSIGN(auto insert_line, conn.prepare(
-      "INSERT INTO recurring_lines (recurring_id, account_id, description, debit_cents, credit_cents) "
-      "VALUES (?1, ?2, ?3, ?4, ?5)"));
+  BEX_ASSIGN(
+      auto insert_line,
+      conn.prepare("INSERT INTO recurring_lines (recurring_id, account_id, description, debit_cents, credit_cents) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5)"));
   for (const auto& line : lines) {
     BEX_TRY(insert_line.reset());
     BEX_TRY(insert_line.bind_all(id, line.account_id, text::trim_white_space(line.description), line.debit_cents,
@@ -76,10 +77,10 @@ Status update(db::Connection& conn, std::int64_t id, const RecurringInput& input
   BEX_TRY(get(conn, id));
   BEX_TRY(check(conn, input));
   return db::in_transaction(conn, [&](db::Connection& c) -> Status {
-    BEX_TRY(c.execute(
-        "UPDATE recurring_entries SET memo = ?2, frequency = ?3, start_date = ?4, done = 0, next_date = ?4, "
-        "end_date = ?5 WHERE id = ?1",
-        id, text::trim_white_space(input.memo), input.frequency, input.start_date, stored_end_date(input)));
+    BEX_TRY(
+        c.execute("UPDATE recurring_entries SET memo = ?2, frequency = ?3, start_date = ?4, done = 0, next_date = ?4, "
+                  "end_date = ?5 WHERE id = ?1",
+                  id, text::trim_white_space(input.memo), input.frequency, input.start_date, stored_end_date(input)));
     return save_lines(c, id, input.lines);
   });
 }
@@ -102,11 +103,11 @@ Recurring row(const db::Statement& stmt) {
 }
 
 Result<Recurring> with_lines(db::Connection& conn, Recurring entry) {
-  BEX_ASSIGN(auto stmt, conn.query(
-      "SELECT l.account_id, a.number, a.name, l.description, l.debit_cents, l.credit_cents "
-      "FROM recurring_lines l JOIN accounts a ON a.id = l.account_id "
-      "WHERE l.recurring_id = ?1 ORDER BY l.id",
-      entry.id));
+  BEX_ASSIGN(auto stmt,
+             conn.query("SELECT l.account_id, a.number, a.name, l.description, l.debit_cents, l.credit_cents "
+                        "FROM recurring_lines l JOIN accounts a ON a.id = l.account_id "
+                        "WHERE l.recurring_id = ?1 ORDER BY l.id",
+                        entry.id));
   entry.lines.clear();
   entry.amount_cents = 0;
   BEX_TRY(stmt.each([&](db::Statement& row) -> Status {
@@ -174,8 +175,8 @@ Result<std::int64_t> post_as_is(db::Connection& conn, const std::vector<std::int
     BEX_ASSIGN(auto recurring, get(conn, id));
     ledger::NewJournalEntry entry{recurring.next_date, recurring.memo, {}};
     for (const auto& line : recurring.lines)
-      entry.lines.push_back(ledger::NewJournalLine{line.account_id, line.description, line.debit_cents,
-                                                   line.credit_cents});
+      entry.lines.push_back(
+          ledger::NewJournalLine{line.account_id, line.description, line.debit_cents, line.credit_cents});
     BEX_TRY(post(conn, id, entry));
   }
   return static_cast<std::int64_t>(ids.size());

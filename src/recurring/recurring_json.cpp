@@ -2,7 +2,6 @@
 
 #include "ledger/ledger_json.hpp"
 
-
 namespace recurring {
 
 json_read::Read<void> read_record(const Json& value, RecurringInput& out) {

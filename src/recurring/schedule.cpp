@@ -39,7 +39,10 @@ bool is_leap_year(std::int64_t year) { return year % 400 == 0 || (year % 4 == 0 
 int month_length(std::int64_t year, int month) {
   switch (month) {
     case 2: return is_leap_year(year) ? 29 : 28;
-    case 4: case 6: case 9: case 11: return 30;
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
     default: return 31;
   }
 }

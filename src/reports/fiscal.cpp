@@ -8,8 +8,8 @@
 namespace reports {
 
 Json to_json(const ReportLine& line) {
-  return Json{{"accountId", line.account_id}, {"number", line.number}, {"name", line.name},
-              {"amountCents", line.amount_cents}};
+  return Json{
+      {"accountId", line.account_id}, {"number", line.number}, {"name", line.name}, {"amountCents", line.amount_cents}};
 }
 
 Json to_json(const ReportSection& section) {
@@ -51,8 +51,8 @@ Result<std::string> day_before(db::Connection& conn, std::string_view date) {
   return stmt.text(0);
 }
 
-Result<ReportSection> section(db::Connection& conn, std::string_view type, std::int64_t sign,
-                              std::string_view from, std::string_view to) {
+Result<ReportSection> section(db::Connection& conn, std::string_view type, std::int64_t sign, std::string_view from,
+                              std::string_view to) {
   BEX_ASSIGN(auto stmt, conn.query(R"(
     SELECT a.id, a.number, a.name, t.net
     FROM (SELECT l.account_id, SUM(l.debit_cents - l.credit_cents) AS net
@@ -68,9 +68,9 @@ Result<ReportSection> section(db::Connection& conn, std::string_view type, std::
   ReportSection out;
   money::Sum total;
   BEX_ASSIGN(out.lines, collect_rows(stmt, [&](db::Statement& row) -> Result<ReportLine> {
-    BEX_ASSIGN(auto amount, money::mul(sign, row.int64(3)));
-    return ReportLine{row.int64(0), row.text(1), row.text(2), amount};
-  }));
+               BEX_ASSIGN(auto amount, money::mul(sign, row.int64(3)));
+               return ReportLine{row.int64(0), row.text(1), row.text(2), amount};
+             }));
   for (const auto& line : out.lines) total += line.amount_cents;
   BEX_ASSIGN(out.total_cents, total.value());
   return out;
@@ -105,7 +105,7 @@ Result<std::vector<AccountTotal>> account_totals(db::Connection& conn, std::stri
     ORDER BY a.number)",
                                    from, to, split));
   return collect_rows(stmt, [](db::Statement& row) {
-    return AccountTotal{row.int64(0), row.text(1),          row.text(2), row.text(3),
+    return AccountTotal{row.int64(0),         row.text(1),  row.text(2), row.text(3),
                         row.optional_text(4), row.int64(5), row.int64(6)};
   });
 }

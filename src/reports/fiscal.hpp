@@ -43,8 +43,8 @@ Result<std::string> day_before(db::Connection& conn, std::string_view date);
 
 // Accounts of one type with sign × (debits − credits) over [from, to], zero amounts left out,
 // in account-number order.
-Result<ReportSection> section(db::Connection& conn, std::string_view type, std::int64_t sign,
-                              std::string_view from, std::string_view to);
+Result<ReportSection> section(db::Connection& conn, std::string_view type, std::int64_t sign, std::string_view from,
+                              std::string_view to);
 
 // Credits minus debits of the income-statement types over [from, to]: positive is a profit.
 Result<std::int64_t> earnings(db::Connection& conn, std::string_view from, std::string_view to);

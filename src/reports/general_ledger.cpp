@@ -52,7 +52,8 @@ Result<std::vector<LedgerAccount>> general_ledger(db::Connection& conn, std::str
   std::vector<RangeLine> in_range;
   for (auto& account : accounts) {
     LedgerAccount ledger{account.id, std::move(account.number), std::move(account.name), std::move(account.type)};
-    const std::string_view opening_from = ledger::is_income_type(ledger.type) ? std::string_view(year_start) : books_start;
+    const std::string_view opening_from =
+        ledger::is_income_type(ledger.type) ? std::string_view(year_start) : books_start;
 
     BEX_TRY(lines_stmt.reset());
     BEX_TRY(lines_stmt.bind_all(ledger.account_id, opening_from, from, to));
@@ -102,8 +103,12 @@ Json to_json(const LedgerAccount& account) {
                          {"debitCents", line.debit_cents},
                          {"creditCents", line.credit_cents},
                          {"balanceCents", line.balance_cents}});
-  return Json{{"accountId", account.account_id}, {"number", account.number},     {"name", account.name},
-              {"type", account.type},            {"openingCents", account.opening_cents}, {"lines", std::move(lines)},
+  return Json{{"accountId", account.account_id},
+              {"number", account.number},
+              {"name", account.name},
+              {"type", account.type},
+              {"openingCents", account.opening_cents},
+              {"lines", std::move(lines)},
               {"closingCents", account.closing_cents}};
 }
 

@@ -40,9 +40,12 @@ Result<BalanceSheet> balance_sheet(db::Connection& conn, std::string_view as_of)
   BlockBuilder assets, liabilities, equity;
   money::Sum prior_earnings, current_earnings;
   for (const auto& account : totals) {
-    if (account.type == "asset") BEX_TRY(assets.add(account, account.net));
-    else if (account.type == "liability") BEX_TRY(liabilities.add(account, account.net));
-    else if (account.type == "equity") BEX_TRY(equity.add(account, account.net));
+    if (account.type == "asset")
+      BEX_TRY(assets.add(account, account.net));
+    else if (account.type == "liability")
+      BEX_TRY(liabilities.add(account, account.net));
+    else if (account.type == "equity")
+      BEX_TRY(equity.add(account, account.net));
     else if (ledger::is_income_type(account.type)) {
       prior_earnings -= account.before_split;
       BEX_ASSIGN(auto current_net, money::sub(account.net, account.before_split));
@@ -71,9 +74,12 @@ Result<ProfitAndLoss> profit_and_loss(db::Connection& conn, std::string_view fro
   BEX_ASSIGN(auto totals, account_totals(conn, from, to, from));
   BlockBuilder revenue, cost_of_sales, expenses;
   for (const auto& account : totals) {
-    if (account.type == "revenue") BEX_TRY(revenue.add(account, account.net));
-    else if (account.type == "cost_of_sales") BEX_TRY(cost_of_sales.add(account, account.net));
-    else if (account.type == "expense") BEX_TRY(expenses.add(account, account.net));
+    if (account.type == "revenue")
+      BEX_TRY(revenue.add(account, account.net));
+    else if (account.type == "cost_of_sales")
+      BEX_TRY(cost_of_sales.add(account, account.net));
+    else if (account.type == "expense")
+      BEX_TRY(expenses.add(account, account.net));
   }
   BEX_ASSIGN(out.revenue, revenue.finish());
   BEX_ASSIGN(out.cost_of_sales, cost_of_sales.finish());

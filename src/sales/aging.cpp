@@ -75,11 +75,11 @@ Result<AgingReport> build(db::Connection& conn, std::string_view as_of) {
     for (unsigned bucket = 0; bucket < bucket_count; ++bucket)
       BEX_TRY(add_to(report.buckets, report.total_cents, bucket, customer.buckets[bucket]));
   // SQLite's SUM refuses to overflow with its own words; the report says it as its other sums do.
-  auto ledger_balance =
-      conn.query_int64("SELECT COALESCE(SUM(l.debit_cents - l.credit_cents), 0) FROM journal_lines l "
-                       "JOIN journal_entries e ON e.id = l.entry_id JOIN accounts a ON a.id = l.account_id "
-                       "WHERE a.number = ?1 AND e.date <= ?2",
-                       "1100", as_of);
+  auto ledger_balance = conn.query_int64(
+      "SELECT COALESCE(SUM(l.debit_cents - l.credit_cents), 0) FROM journal_lines l "
+      "JOIN journal_entries e ON e.id = l.entry_id JOIN accounts a ON a.id = l.account_id "
+      "WHERE a.number = ?1 AND e.date <= ?2",
+      "1100", as_of);
   if (!ledger_balance && ledger_balance.error().message() == "integer overflow") return fail(money::too_large());
   BEX_ASSIGN(report.ledger_balance_cents, std::move(ledger_balance));
   return report;

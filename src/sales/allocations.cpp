@@ -12,8 +12,8 @@ namespace {
 // How a kind of document is stored and named.
 struct Kind {
   std::string_view word;
-  bool on_invoices;     // a row of invoices, else of customer_payments
-  bool flag;            // is_credit or is_refund
+  bool on_invoices;  // a row of invoices, else of customer_payments
+  bool flag;         // is_credit or is_refund
   std::string_view message_word;
   std::string_view label_word;
 };
@@ -83,7 +83,8 @@ Result<std::int64_t> apply(db::Connection& conn, std::string_view date, bool sou
   if (from->customer_id != to->customer_id)
     return invalid("The " + std::string(target.message_word) + " is for a different customer.");
   const std::string& later = std::max(from->date, to->date);
-  if (date < std::string_view(later)) return invalid("It can't be applied before " + later + ", the later of the two dates.");
+  if (date < std::string_view(later))
+    return invalid("It can't be applied before " + later + ", the later of the two dates.");
   if (amount_cents > to->left_cents)
     return invalid("That's more than the " + ledger::format_cents(to->left_cents) + " still open on the " +
                    std::string(target.message_word) + ".");
@@ -91,10 +92,11 @@ Result<std::int64_t> apply(db::Connection& conn, std::string_view date, bool sou
     return invalid("That's more than the " + ledger::format_cents(from->left_cents) + " left on the " +
                    std::string(source.message_word) + ".");
   std::optional<std::int64_t> none;
-  BEX_TRY(conn.execute("INSERT INTO ar_allocations (date, payment_id, credit_id, invoice_id, refund_id, amount_cents) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                       date, source_is_credit ? none : source_id, source_is_credit ? source_id : none,
-                       target_is_refund ? none : target_id, target_is_refund ? target_id : none, amount_cents));
+  BEX_TRY(
+      conn.execute("INSERT INTO ar_allocations (date, payment_id, credit_id, invoice_id, refund_id, amount_cents) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                   date, source_is_credit ? none : source_id, source_is_credit ? source_id : none,
+                   target_is_refund ? none : target_id, target_is_refund ? target_id : none, amount_cents));
   return conn.last_insert_rowid();
 }
 
@@ -149,11 +151,13 @@ Result<std::vector<Application>> for_document(db::Connection& conn, std::string_
   std::string column(found->on_invoices ? (found->flag ? "credit_id" : "invoice_id")
                                         : (found->flag ? "refund_id" : "payment_id"));
   const std::string other =
-      is_target ? "CASE WHEN a.payment_id IS NOT NULL THEN 'payment' ELSE 'credit' END, COALESCE(a.payment_id, a.credit_id)"
-                : "CASE WHEN a.invoice_id IS NOT NULL THEN 'invoice' ELSE 'refund' END, COALESCE(a.invoice_id, a.refund_id)";
+      is_target
+          ? "CASE WHEN a.payment_id IS NOT NULL THEN 'payment' ELSE 'credit' END, COALESCE(a.payment_id, a.credit_id)"
+          : "CASE WHEN a.invoice_id IS NOT NULL THEN 'invoice' ELSE 'refund' END, COALESCE(a.invoice_id, a.refund_id)";
   BEX_ASSIGN(auto rows, conn.query("SELECT a.id, a.date, a.amount_cents, e.id IS NOT NULL, " + other +
                                        " FROM ar_allocations a LEFT JOIN effective_ar_allocations e ON e.id = a.id "
-                                       "WHERE a." + column + " = ?1 ORDER BY a.date, a.id",
+                                       "WHERE a." +
+                                       column + " = ?1 ORDER BY a.date, a.id",
                                    id));
   BEX_ASSIGN(auto out, rows.collect([](const db::Statement& row) {
     return Application{row.int64(0), row.text(1), row.text(4), row.int64(5), {}, row.int64(2), row.boolean(3)};

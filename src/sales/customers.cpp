@@ -11,7 +11,8 @@ namespace sales::customers {
 namespace {
 
 Status check_name_free(db::Connection& conn, const std::string& name, std::optional<std::int64_t> id) {
-  BEX_ASSIGN(auto found, conn.query("SELECT id FROM customers WHERE name = ?1 COLLATE NOCASE AND id IS NOT ?2", name, id));
+  BEX_ASSIGN(auto found,
+             conn.query("SELECT id FROM customers WHERE name = ?1 COLLATE NOCASE AND id IS NOT ?2", name, id));
   BEX_ASSIGN(bool taken, found.step());
   if (taken) return invalid("There's already a customer named " + name + ".");
   return {};
@@ -48,10 +49,10 @@ Status normalize(db::Connection& conn, Customer& c) {
 }  // namespace
 
 Customer from_row(const db::Statement& row) {
-  return {row.int64(0),           row.text(1),           row.optional_text(2),  row.optional_text(3),
-          row.optional_text(4),   row.optional_text(5),  row.optional_text(6),  row.optional_text(7),
-          row.optional_text(8),   row.optional_text(9),  row.optional_int64(10), row.optional_int64(11),
-          row.int64(12),          row.optional_text(13), row.boolean(14)};
+  return {row.int64(0),         row.text(1),           row.optional_text(2),   row.optional_text(3),
+          row.optional_text(4), row.optional_text(5),  row.optional_text(6),   row.optional_text(7),
+          row.optional_text(8), row.optional_text(9),  row.optional_int64(10), row.optional_int64(11),
+          row.int64(12),        row.optional_text(13), row.boolean(14)};
 }
 
 Status check_line_account(db::Connection& conn, std::int64_t account_id) {
@@ -59,19 +60,20 @@ Status check_line_account(db::Connection& conn, std::int64_t account_id) {
   BEX_ASSIGN(bool exists, found.step());
   if (!exists) return invalid("Choose an account.");
   if (!found.boolean(1)) return invalid("That account is inactive.");
-  if (found.text(0) == "1100") return invalid("Choose what the invoice is for, such as Sales, not Accounts Receivable.");
+  if (found.text(0) == "1100")
+    return invalid("Choose what the invoice is for, such as Sales, not Accounts Receivable.");
   return {};
 }
 
 Result<std::int64_t> save(db::Connection& conn, Customer c) {
   BEX_TRY(normalize(conn, c));
   if (!c.id) {
-    BEX_TRY(conn.execute("INSERT INTO customers (name, contact_name, email, phone, address_line1, address_line2, city, "
-                         "province, postal_code, default_account_id, default_tax_code_id, terms_days, notes, is_active) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
-                         c.name, c.contact_name, c.email, c.phone, c.address_line1, c.address_line2, c.city, c.province,
-                         c.postal_code, c.default_account_id, c.default_tax_code_id, c.terms_days, c.notes,
-                         c.is_active));
+    BEX_TRY(
+        conn.execute("INSERT INTO customers (name, contact_name, email, phone, address_line1, address_line2, city, "
+                     "province, postal_code, default_account_id, default_tax_code_id, terms_days, notes, is_active) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
+                     c.name, c.contact_name, c.email, c.phone, c.address_line1, c.address_line2, c.city, c.province,
+                     c.postal_code, c.default_account_id, c.default_tax_code_id, c.terms_days, c.notes, c.is_active));
     return conn.last_insert_rowid();
   }
   BEX_ASSIGN(int changed,
@@ -80,8 +82,8 @@ Result<std::int64_t> save(db::Connection& conn, Customer c) {
                           "default_account_id = ?10, default_tax_code_id = ?11, terms_days = ?12, notes = ?13, "
                           "is_active = ?14 WHERE id = ?15",
                           c.name, c.contact_name, c.email, c.phone, c.address_line1, c.address_line2, c.city,
-                          c.province, c.postal_code, c.default_account_id, c.default_tax_code_id, c.terms_days,
-                          c.notes, c.is_active, *c.id));
+                          c.province, c.postal_code, c.default_account_id, c.default_tax_code_id, c.terms_days, c.notes,
+                          c.is_active, *c.id));
   if (changed == 0) return invalid("Customer not found.");
   return *c.id;
 }
@@ -107,7 +109,7 @@ Result<std::vector<CustomerSummary>> list(db::Connection& conn, std::string_view
   BEX_ASSIGN(auto rows, conn.prepare("SELECT id, name, contact_name, email, phone, is_active FROM customers "
                                      "ORDER BY is_active DESC, name COLLATE NOCASE"));
   return rows.collect([&](const db::Statement& row) {
-    CustomerSummary summary{row.int64(0),         row.text(1),           row.optional_text(2),
+    CustomerSummary summary{row.int64(0),         row.text(1),          row.optional_text(2),
                             row.optional_text(3), row.optional_text(4), row.boolean(5)};
     if (auto it = owed.find(summary.id); it != owed.end()) {
       summary.balance_cents = it->second.balance.total();

@@ -33,22 +33,24 @@ Status check_draft(db::Connection& conn, std::int64_t id) {
   BEX_ASSIGN(auto row, conn.query("SELECT status FROM invoices WHERE id = ?1", id));
   BEX_ASSIGN(bool found, row.step());
   if (!found) return invalid("Invoice not found.");
-  if (row.text(0) != "draft") return invalid("This invoice has been posted and can't be changed. Void it and enter it again.");
+  if (row.text(0) != "draft")
+    return invalid("This invoice has been posted and can't be changed. Void it and enter it again.");
   return {};
 }
 
 Result<CheckedLine> check_line(db::Connection& conn, const InvoiceInput& input, const InvoiceLineInput& line,
                                std::size_t number, bool sales_tax_on) {
-  CheckedLine out{line.account_id, line.tax_code_id, std::nullopt, text::trim_white_space(line.description),
-                  line.quantity, line.unit_price_cents};
+  CheckedLine out{line.account_id, line.tax_code_id,     std::nullopt, text::trim_white_space(line.description),
+                  line.quantity,   line.unit_price_cents};
   if (line.account_id) BEX_TRY(for_line(number, customers::check_line_account(conn, *line.account_id)));
   if (line.quantity < 1) return fail(on_line(number, Error::invalid("the quantity must be more than zero.")));
   BEX_ASSIGN(out.amount_cents, for_line(number, money::mul_div_round(line.quantity, line.unit_price_cents, 100)));
   if (line.tax_code_id) {
     if (!sales_tax_on)
-      return fail(on_line(number, Error::invalid("GST/HST is turned off for this company, so invoices can't charge tax.")));
+      return fail(
+          on_line(number, Error::invalid("GST/HST is turned off for this company, so invoices can't charge tax.")));
     BEX_ASSIGN(auto rate, for_line(number, tax::rate_and_account(conn, *line.tax_code_id, input.invoice_date,
-                                                                  tax::Side::Collected)));
+                                                                 tax::Side::Collected)));
     BEX_ASSIGN(out.tax_cents, for_line(number, money::mul_div_round(out.amount_cents, rate.first, 10000)));
     if (out.tax_cents != 0) out.tax_account_id = rate.second;
   }
@@ -96,16 +98,18 @@ Result<std::int64_t> store(db::Connection& conn, const InvoiceInput& input, cons
   std::int64_t id = 0;
   if (input.id) {
     id = *input.id;
-    BEX_TRY(conn.execute("UPDATE invoices SET customer_id = ?1, invoice_date = ?2, due_date = ?3, memo = ?4, "
-                         "tax_cents = ?5, total_cents = ?6, is_credit = ?7 WHERE id = ?8",
-                         input.customer_id, input.invoice_date, checked.due_date, memo, checked.tax_cents,
-                         checked.total_cents, input.is_credit, id));
+    BEX_TRY(
+        conn.execute("UPDATE invoices SET customer_id = ?1, invoice_date = ?2, due_date = ?3, memo = ?4, "
+                     "tax_cents = ?5, total_cents = ?6, is_credit = ?7 WHERE id = ?8",
+                     input.customer_id, input.invoice_date, checked.due_date, memo, checked.tax_cents,
+                     checked.total_cents, input.is_credit, id));
     BEX_TRY(conn.execute("DELETE FROM invoice_lines WHERE invoice_id = ?1", id));
   } else {
-    BEX_TRY(conn.execute("INSERT INTO invoices (customer_id, invoice_date, due_date, memo, tax_cents, total_cents, "
-                         "is_credit) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                         input.customer_id, input.invoice_date, checked.due_date, memo, checked.tax_cents,
-                         checked.total_cents, input.is_credit));
+    BEX_TRY(
+        conn.execute("INSERT INTO invoices (customer_id, invoice_date, due_date, memo, tax_cents, total_cents, "
+                     "is_credit) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                     input.customer_id, input.invoice_date, checked.due_date, memo, checked.tax_cents,
+                     checked.total_cents, input.is_credit));
     id = conn.last_insert_rowid();
   }
   BEX_ASSIGN(auto insert, conn.prepare("INSERT INTO invoice_lines (invoice_id, account_id, description, quantity, "
@@ -126,8 +130,9 @@ Status post(db::Connection& conn, std::int64_t id, const InvoiceInput& input, co
   BEX_ASSIGN(auto entry, journal_entry(conn, input.invoice_date, memo, checked.customer_name, checked.lines,
                                        checked.total_cents, input.is_credit ? -1 : 1));
   BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, source::invoice, id));
-  BEX_TRY(conn.execute("UPDATE invoices SET status = 'posted', invoice_number = ?1, journal_entry_id = ?2 WHERE id = ?3",
-                       number, entry_id, id));
+  BEX_TRY(
+      conn.execute("UPDATE invoices SET status = 'posted', invoice_number = ?1, journal_entry_id = ?2 WHERE id = ?3",
+                   number, entry_id, id));
   return {};
 }
 

@@ -11,14 +11,15 @@ namespace {
 std::string invoice_select(std::string_view tail) {
   return "SELECT i.id, i.customer_id, c.name, c.email, i.invoice_number, i.invoice_date, i.due_date, i.memo, "
          "CASE WHEN i.voided_at IS NOT NULL THEN 'voided' ELSE i.status END, i.tax_cents, i.total_cents, "
-         "COALESCE((SELECT SUM(amount_cents) FROM effective_ar_allocations WHERE invoice_id = i.id OR credit_id = i.id), 0), "
+         "COALESCE((SELECT SUM(amount_cents) FROM effective_ar_allocations WHERE invoice_id = i.id OR credit_id = "
+         "i.id), 0), "
          "i.journal_entry_id, i.stripe_link_url, i.is_credit "
          "FROM invoices i JOIN customers c ON c.id = i.customer_id " +
          std::string(tail);
 }
 
 InvoiceLine line_from_row(const db::Statement& row) {
-  return {row.optional_int64(0), row.optional_text(1), row.optional_text(2), row.text(3), row.int64(4),
+  return {row.optional_int64(0), row.optional_text(1), row.optional_text(2),  row.text(3),          row.int64(4),
           row.int64(5),          row.int64(6),         row.optional_int64(7), row.optional_text(8), row.int64(9)};
 }
 
@@ -27,21 +28,24 @@ InvoicePayment payment_from_row(const db::Statement& row) {
 }
 
 constexpr ledger::PostedDocument posted_invoice{"invoices", source::invoice_void, "Invoice not found.",
-                                               "Only a posted invoice can be voided."};
+                                                "Only a posted invoice can be voided."};
 
 Result<std::optional<std::string>> void_in(db::Connection& conn, std::int64_t id) {
-  BEX_ASSIGN(auto row, conn.query("SELECT status, journal_entry_id IS NOT NULL, stripe_link_id FROM invoices WHERE id = ?1", id));
+  BEX_ASSIGN(auto row,
+             conn.query("SELECT status, journal_entry_id IS NOT NULL, stripe_link_id FROM invoices WHERE id = ?1", id));
   BEX_ASSIGN(bool found, row.step());
   const bool posted = found && row.text(0) == "posted";
   const bool has_entry = found && row.boolean(1);
   const auto link_id = found ? row.optional_text(2) : std::nullopt;
   BEX_TRY(ledger::void_document_in(conn, posted_invoice, id, [&]() -> Status {
     if (!posted) return invalid(posted_invoice.already_voided);  // a draft: the same sentence
-    BEX_ASSIGN(auto applied, conn.query_int64(
-                                 "SELECT COUNT(*) FROM effective_ar_allocations WHERE invoice_id = ?1 OR credit_id = ?1", id));
+    BEX_ASSIGN(
+        auto applied,
+        conn.query_int64("SELECT COUNT(*) FROM effective_ar_allocations WHERE invoice_id = ?1 OR credit_id = ?1", id));
     if (applied > 0)
-      return invalid("Payments or credit notes have been applied. Remove those applications (or void the payments or "
-                     "refunds) first.");
+      return invalid(
+          "Payments or credit notes have been applied. Remove those applications (or void the payments or "
+          "refunds) first.");
     if (!has_entry) return invalid("This invoice has no journal entry to reverse.");
     return {};
   }));
@@ -51,8 +55,8 @@ Result<std::optional<std::string>> void_in(db::Connection& conn, std::int64_t id
 }  // namespace
 
 Invoice invoice_from_row(const db::Statement& row) {
-  Invoice out{row.int64(0),  row.int64(1),          row.text(2),  row.optional_text(3), row.boolean(14),
-              row.optional_text(4), row.text(5),    row.text(6),  row.text(7),          row.text(8)};
+  Invoice out{row.int64(0),         row.int64(1), row.text(2), row.optional_text(3), row.boolean(14),
+              row.optional_text(4), row.text(5),  row.text(6), row.text(7),          row.text(8)};
   out.tax_cents = row.int64(9);
   out.total_cents = row.int64(10);
   out.paid_cents = row.int64(11);
@@ -87,7 +91,8 @@ Result<InvoiceDetail> get(db::Connection& conn, std::int64_t id) {
                                        id));
   BEX_ASSIGN(detail.payments, payments.collect(payment_from_row));
   BEX_ASSIGN(detail.applications,
-             allocations::for_document(conn, detail.invoice.is_credit ? allocations::credit_kind : allocations::invoice_kind, id));
+             allocations::for_document(
+                 conn, detail.invoice.is_credit ? allocations::credit_kind : allocations::invoice_kind, id));
   return detail;
 }
 

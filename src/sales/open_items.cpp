@@ -20,10 +20,11 @@ std::string open_items_sql(bool one_customer) {
          " SELECT 'invoice', i.id, i.customer_id, i.invoice_number, i.invoice_date, i.due_date, i.total_cents - " +
          applied("invoice_id", "i") + " FROM invoices i WHERE i.is_credit = 0 AND " + posted +
          " UNION ALL SELECT 'credit', i.id, i.customer_id, i.invoice_number, i.invoice_date, i.invoice_date, "
-         "-(i.total_cents - " + applied("credit_id", "i") + ") FROM invoices i WHERE i.is_credit = 1 AND " + posted +
+         "-(i.total_cents - " +
+         applied("credit_id", "i") + ") FROM invoices i WHERE i.is_credit = 1 AND " + posted +
          " UNION ALL SELECT 'payment', p.id, p.customer_id, NULLIF(p.reference, ''), p.date, p.date, "
-         "-(p.amount_cents - " + applied("payment_id", "p") + ") FROM customer_payments p WHERE p.is_refund = 0 AND " +
-         received +
+         "-(p.amount_cents - " +
+         applied("payment_id", "p") + ") FROM customer_payments p WHERE p.is_refund = 0 AND " + received +
          " UNION ALL SELECT 'refund', p.id, p.customer_id, NULLIF(p.reference, ''), p.date, p.date, p.amount_cents - " +
          applied("refund_id", "p") + " FROM customer_payments p WHERE p.is_refund = 1 AND " + received +
          ") SELECT it.kind, it.id, it.customer_id, c.name, it.number, it.date, it.due_date, it.open_cents "
@@ -40,8 +41,8 @@ Result<std::vector<OpenItem>> open_items(db::Connection& conn, std::string_view 
   auto rows = customer_id ? conn.query(one_customer, as_of, *customer_id) : conn.query(every_customer, as_of);
   if (!rows) return fail(std::move(rows).error());
   return rows->collect([](const db::Statement& row) {
-    return OpenItem{row.text(0), row.int64(1), row.int64(2), row.text(3), row.optional_text(4), row.text(5),
-                    row.text(6), row.int64(7)};
+    return OpenItem{row.text(0),          row.int64(1), row.int64(2), row.text(3),
+                    row.optional_text(4), row.text(5),  row.text(6),  row.int64(7)};
   });
 }
 

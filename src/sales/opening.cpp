@@ -70,10 +70,10 @@ Result<std::int64_t> create_row(db::Connection& conn, Writes& writes, std::int64
   if (counted && writes.number_used.int64(0) > 0)
     return fail(on_row(row, "invoice number " + number + " is already used."));
 
-  ledger::NewJournalEntry journal{entry.invoice_date,
-                                  "Opening balance: invoice " + number + " to " + customer->name,
-                                  {{receivable, customer->name, entry.amount_cents, 0},
-                                   {account_id, customer->name, 0, entry.amount_cents}}};
+  ledger::NewJournalEntry journal{
+      entry.invoice_date,
+      "Opening balance: invoice " + number + " to " + customer->name,
+      {{receivable, customer->name, entry.amount_cents, 0}, {account_id, customer->name, 0, entry.amount_cents}}};
   BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, journal, source::invoice, invoice_id));
   BEX_TRY(run(writes.post, number, entry_id, invoice_id));
   return invoice_id;

@@ -98,7 +98,8 @@ Result<std::int64_t> refund_in(db::Connection& conn, const RefundInput& input) {
   BEX_ASSIGN(auto left, allocations::unapplied(conn, from_credit ? allocations::credit_kind : allocations::payment_kind,
                                                source_id));
   const std::int64_t refundable = left.value_or(0);
-  if (input.amount_cents > refundable) return invalid("Only " + ledger::format_cents(refundable) + " is left to refund.");
+  if (input.amount_cents > refundable)
+    return invalid("Only " + ledger::format_cents(refundable) + " is left to refund.");
   const std::string reference = text::trim_white_space(input.reference);
   const std::string memo = text::trim_white_space(input.memo);
   BEX_ASSIGN(auto receivable, ledger::account_id_by_number(conn, receivable_number));
@@ -107,9 +108,10 @@ Result<std::int64_t> refund_in(db::Connection& conn, const RefundInput& input) {
                                 {{receivable, customer.name, input.amount_cents, 0},
                                  {input.account_id, memo.empty() ? customer.name : memo, 0, input.amount_cents}}};
   BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(conn, entry, source::customer_refund, std::nullopt));
-  BEX_TRY(conn.execute("INSERT INTO customer_payments (customer_id, date, account_id, reference, memo, amount_cents, "
-                       "journal_entry_id, is_refund) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1)",
-                       customer_id, input.date, input.account_id, reference, memo, input.amount_cents, entry_id));
+  BEX_TRY(
+      conn.execute("INSERT INTO customer_payments (customer_id, date, account_id, reference, memo, amount_cents, "
+                   "journal_entry_id, is_refund) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1)",
+                   customer_id, input.date, input.account_id, reference, memo, input.amount_cents, entry_id));
   const std::int64_t refund_id = conn.last_insert_rowid();
   BEX_TRY(link_entry(conn, entry_id, refund_id));
   BEX_TRY(allocations::apply(conn, input.date, from_credit, source_id, true, refund_id, input.amount_cents));
@@ -126,11 +128,12 @@ PaidInvoice paid_invoice_from_row(const db::Statement& row) {
 }
 
 Result<std::vector<std::string>> paid_up_links(db::Connection& conn, std::int64_t payment_id) {
-  BEX_ASSIGN(auto rows, conn.query("SELECT i.stripe_link_id FROM ar_allocations a JOIN invoices i ON i.id = a.invoice_id "
-                                   "WHERE a.payment_id = ?1 AND i.stripe_link_id IS NOT NULL AND i.total_cents = "
-                                   "(SELECT COALESCE(SUM(e.amount_cents), 0) FROM effective_ar_allocations e "
-                                   "WHERE e.invoice_id = i.id) ORDER BY a.id",
-                                   payment_id));
+  BEX_ASSIGN(auto rows,
+             conn.query("SELECT i.stripe_link_id FROM ar_allocations a JOIN invoices i ON i.id = a.invoice_id "
+                        "WHERE a.payment_id = ?1 AND i.stripe_link_id IS NOT NULL AND i.total_cents = "
+                        "(SELECT COALESCE(SUM(e.amount_cents), 0) FROM effective_ar_allocations e "
+                        "WHERE e.invoice_id = i.id) ORDER BY a.id",
+                        payment_id));
   return rows.collect([](const db::Statement& row) { return row.text(0); });
 }
 
@@ -174,11 +177,12 @@ Result<std::int64_t> create_in(db::Connection& conn, const PaymentInput& input, 
 
   std::optional<std::int64_t> fee_account;
   if (fee) fee_account = fee->account_id;
-  BEX_TRY(conn.execute("INSERT INTO customer_payments (customer_id, date, account_id, reference, memo, amount_cents, "
-                       "fee_cents, fee_account_id, stripe_session_id, journal_entry_id) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-                       input.customer_id, input.date, input.account_id, reference, memo, amount, fee_cents, fee_account,
-                       stripe_session_id, entry_id));
+  BEX_TRY(
+      conn.execute("INSERT INTO customer_payments (customer_id, date, account_id, reference, memo, amount_cents, "
+                   "fee_cents, fee_account_id, stripe_session_id, journal_entry_id) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                   input.customer_id, input.date, input.account_id, reference, memo, amount, fee_cents, fee_account,
+                   stripe_session_id, entry_id));
   const std::int64_t payment_id = conn.last_insert_rowid();
   BEX_TRY(link_entry(conn, entry_id, payment_id));
   BEX_ASSIGN(auto insert, conn.prepare("INSERT INTO ar_allocations (date, payment_id, invoice_id, amount_cents) "
@@ -206,8 +210,8 @@ Status void_payment(db::Connection& conn, std::int64_t id) {
 }
 
 Payment payment_from_row(const db::Statement& row) {
-  Payment out{row.int64(0), row.int64(1), row.text(2), row.text(3), row.int64(4), row.text(5), row.text(6), row.text(7),
-              row.int64(8), row.int64(9)};
+  Payment out{row.int64(0), row.int64(1), row.text(2), row.text(3),  row.int64(4),
+              row.text(5),  row.text(6),  row.text(7), row.int64(8), row.int64(9)};
   out.status = row.text(12);
   out.unapplied_cents = out.status == "posted" ? row.int64(10) : 0;
   out.from_stripe = row.boolean(11);
@@ -230,14 +234,15 @@ Result<PaymentDetail> get(db::Connection& conn, std::int64_t id) {
                                        id));
   BEX_ASSIGN(detail.invoices, invoices.collect(paid_invoice_from_row));
   BEX_ASSIGN(detail.applications,
-             allocations::for_document(conn, detail.payment.is_refund ? allocations::refund_kind : allocations::payment_kind,
-                                       id));
+             allocations::for_document(
+                 conn, detail.payment.is_refund ? allocations::refund_kind : allocations::payment_kind, id));
   return detail;
 }
 
 Result<std::vector<Payment>> list(db::Connection& conn, std::optional<std::int64_t> customer_id) {
-  BEX_ASSIGN(auto rows, conn.query(payment_select("WHERE ?1 IS NULL OR p.customer_id = ?1 ORDER BY p.date DESC, p.id DESC"),
-                                   customer_id));
+  BEX_ASSIGN(auto rows,
+             conn.query(payment_select("WHERE ?1 IS NULL OR p.customer_id = ?1 ORDER BY p.date DESC, p.id DESC"),
+                        customer_id));
   return rows.collect(payment_from_row);
 }
 

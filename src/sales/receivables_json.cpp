@@ -86,10 +86,14 @@ Json to_json(const PaymentDetail& detail) {
 namespace sales::aging {
 
 Json to_json(const AgingItem& item) {
-  return Json{{"kind", item.kind},           {"id", item.id},
-              {"number", or_null(item.number)}, {"date", item.date},
-              {"dueDate", item.due_date},    {"daysOverdue", item.days_overdue},
-              {"bucket", item.bucket},       {"balanceCents", item.balance_cents}};
+  return Json{{"kind", item.kind},
+              {"id", item.id},
+              {"number", or_null(item.number)},
+              {"date", item.date},
+              {"dueDate", item.due_date},
+              {"daysOverdue", item.days_overdue},
+              {"bucket", item.bucket},
+              {"balanceCents", item.balance_cents}};
 }
 
 Json to_json(const AgingCustomer& customer) {
@@ -125,8 +129,12 @@ Json to_json(const StatementLine& line) {
 }
 
 Json to_json(const OpenDocument& open) {
-  return Json{{"kind", open.kind},         {"id", open.id},           {"number", or_null(open.number)},
-              {"date", open.date},         {"dueDate", open.due_date}, {"openCents", open.open_cents}};
+  return Json{{"kind", open.kind},
+              {"id", open.id},
+              {"number", or_null(open.number)},
+              {"date", open.date},
+              {"dueDate", open.due_date},
+              {"openCents", open.open_cents}};
 }
 
 Json to_json(const Statement& s) {

@@ -30,14 +30,12 @@ struct Series {
   std::string_view too_large;
 };
 
-constexpr Series invoice_series{
-    "SELECT number_prefix, next_number FROM invoice_settings WHERE id = 1",
-    "UPDATE invoice_settings SET next_number = ?1 WHERE id = 1",
-    "The next invoice number is too large. Set a smaller one under Settings > Invoicing."};
-constexpr Series credit_series{
-    "SELECT credit_prefix, credit_next_number FROM invoice_settings WHERE id = 1",
-    "UPDATE invoice_settings SET credit_next_number = ?1 WHERE id = 1",
-    "The next credit note number is too large."};
+constexpr Series invoice_series{"SELECT number_prefix, next_number FROM invoice_settings WHERE id = 1",
+                                "UPDATE invoice_settings SET next_number = ?1 WHERE id = 1",
+                                "The next invoice number is too large. Set a smaller one under Settings > Invoicing."};
+constexpr Series credit_series{"SELECT credit_prefix, credit_next_number FROM invoice_settings WHERE id = 1",
+                               "UPDATE invoice_settings SET credit_next_number = ?1 WHERE id = 1",
+                               "The next credit note number is too large."};
 
 // Both series are tested against every number on file, whatever its series; the counter is
 // written once, after a free number is found. A counter at the top of the 64-bit range can't
@@ -89,10 +87,10 @@ Result<InvoiceSettings> save(db::Connection& conn, const InvoiceSettingsInput& i
   BEX_TRY(check_stripe_account(conn, input.stripe_account_id));
   BEX_TRY(check_stripe_account(conn, input.stripe_fee_account_id));
   const auto footer = text::trim_white_space(input.footer);
-  BEX_TRY(conn.execute("UPDATE invoice_settings SET number_prefix = ?1, next_number = ?2, footer = ?3, "
-                       "stripe_auto_link = ?4, stripe_account_id = ?5, stripe_fee_account_id = ?6 WHERE id = 1",
-                       prefix, input.next_number, footer, input.stripe_auto_link, input.stripe_account_id,
-                       input.stripe_fee_account_id));
+  BEX_TRY(conn.execute(
+      "UPDATE invoice_settings SET number_prefix = ?1, next_number = ?2, footer = ?3, "
+      "stripe_auto_link = ?4, stripe_account_id = ?5, stripe_fee_account_id = ?6 WHERE id = 1",
+      prefix, input.next_number, footer, input.stripe_auto_link, input.stripe_account_id, input.stripe_fee_account_id));
   return get(conn);
 }
 

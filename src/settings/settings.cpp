@@ -1,6 +1,5 @@
 #include "settings/settings.hpp"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
@@ -24,7 +23,6 @@ bool is_service(std::string_view service) {
 }
 
 Error unknown_service(std::string_view service) { return Error::invalid("Unknown service: " + std::string(service)); }
-
 
 std::optional<std::string> non_empty(std::optional<std::string> text) {
   if (text && text->empty()) return std::nullopt;

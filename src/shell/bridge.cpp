@@ -6,7 +6,9 @@ namespace shell {
 
 std::string json_raw_member(std::string_view text, std::string_view wanted) {
   std::size_t i = 0, n = text.size();
-  auto skip_ws = [&] { while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i; };
+  auto skip_ws = [&] {
+    while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  };
   auto skip_string = [&] {
     for (++i; i < n && text[i] != '"'; ++i)
       if (text[i] == '\\') ++i;
@@ -16,10 +18,22 @@ std::string json_raw_member(std::string_view text, std::string_view wanted) {
     int depth = 0;
     while (i < n) {
       char c = text[i];
-      if (c == '"') { skip_string(); if (depth == 0) return; continue; }
-      if (c == '{' || c == '[') ++depth;
-      else if (c == '}' || c == ']') { if (depth == 0) return; --depth; if (depth == 0) { ++i; return; } }
-      else if (depth == 0 && c == ',') return;
+      if (c == '"') {
+        skip_string();
+        if (depth == 0) return;
+        continue;
+      }
+      if (c == '{' || c == '[')
+        ++depth;
+      else if (c == '}' || c == ']') {
+        if (depth == 0) return;
+        --depth;
+        if (depth == 0) {
+          ++i;
+          return;
+        }
+      } else if (depth == 0 && c == ',')
+        return;
       ++i;
     }
   };
@@ -42,8 +56,10 @@ std::string json_raw_member(std::string_view text, std::string_view wanted) {
     skip_value();
     if (key.get<std::string>() == wanted) return std::string(text.substr(value_start, i - value_start));
     skip_ws();
-    if (i < n && text[i] == ',') ++i;
-    else return {};
+    if (i < n && text[i] == ',')
+      ++i;
+    else
+      return {};
   }
   return {};
 }
@@ -51,7 +67,8 @@ std::string json_raw_member(std::string_view text, std::string_view wanted) {
 Result<Json> parse_call_message(std::string_view text) {
   // The JSON reader passes over a leading byte-order mark; the raw reading of "args" would
   // not, and the call would lose its arguments.
-  if (text.starts_with("\xEF\xBB\xBF")) return fail(Error::shell("The call starts with a byte-order mark; send the JSON object alone."));
+  if (text.starts_with("\xEF\xBB\xBF"))
+    return fail(Error::shell("The call starts with a byte-order mark; send the JSON object alone."));
   Json message = Json::parse(text, nullptr, false);
   if (!message.is_object()) return fail(Error::shell("The call is not a JSON object."));
   return message;

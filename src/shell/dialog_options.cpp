@@ -71,8 +71,8 @@ Result<MessageOptions> read_message_options(const Json& args) {
       }
     } else if (b.is_object()) {
       if (auto c = b.find("OkCustom"); c != b.end() && c->is_string()) ok = ok_answer = c->get<std::string>();
-      if (auto c = b.find("OkCancelCustom"); c != b.end() && c->is_array() && c->size() == 2 && (*c)[0].is_string() &&
-                                             (*c)[1].is_string()) {
+      if (auto c = b.find("OkCancelCustom");
+          c != b.end() && c->is_array() && c->size() == 2 && (*c)[0].is_string() && (*c)[1].is_string()) {
         ok = ok_answer = (*c)[0].get<std::string>();
         cancel = cancel_answer = (*c)[1].get<std::string>();
       }

@@ -35,7 +35,8 @@ std::optional<std::string> percent_decode(std::string_view text) {
 }
 
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
   return s;
 }
 
@@ -63,11 +64,21 @@ std::vector<std::filesystem::path> paths_from_uri_list(std::string_view uri_list
 
 std::string_view dropped_file_type(const std::filesystem::path& path) {
   static constexpr std::pair<std::string_view, std::string_view> types[] = {
-      {".pdf", "application/pdf"}, {".png", "image/png"},       {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},     {".gif", "image/gif"},       {".webp", "image/webp"},
-      {".heic", "image/heic"},     {".tif", "image/tiff"},      {".tiff", "image/tiff"},
-      {".csv", "text/csv"},        {".txt", "text/plain"},      {".json", "application/json"},
-      {".xml", "application/xml"}, {".zip", "application/zip"}, {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {".pdf", "application/pdf"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".heic", "image/heic"},
+      {".tif", "image/tiff"},
+      {".tiff", "image/tiff"},
+      {".csv", "text/csv"},
+      {".txt", "text/plain"},
+      {".json", "application/json"},
+      {".xml", "application/xml"},
+      {".zip", "application/zip"},
+      {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
   };
   std::string extension = lower(path.extension().string());
   for (auto [ext, type] : types)
@@ -140,8 +151,8 @@ std::string_view drop_receiver_script() {
 }
 
 std::string drop_script(const Json& payload) {
-  return "window.__bexlorDrop && window.__bexlorDrop(" +
-         payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+  return "window.__bexlorDrop && window.__bexlorDrop(" + payload.dump(-1, ' ', false, Json::error_handler_t::replace) +
+         ");";
 }
 
 }  // namespace shell

@@ -61,10 +61,11 @@ bool is_https(std::string_view url) {
 
 Result<HttpAnswer> http_get(const HttpGet& request) {
   if (!request.allow_plain_http && !is_https(request.url))
-    return fail(Error::shell("The address of " + request.what + " isn't an https address, so it wasn't used: " +
-                             request.url));
+    return fail(
+        Error::shell("The address of " + request.what + " isn't an https address, so it wasn't used: " + request.url));
   static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (global != CURLE_OK) return fail(Error::shell("Couldn't reach " + request.what + ": " + curl_easy_strerror(global)));
+  if (global != CURLE_OK)
+    return fail(Error::shell("Couldn't reach " + request.what + ": " + curl_easy_strerror(global)));
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return fail(Error::shell("Couldn't reach " + request.what + "."));
   Transfer t{request, curl.get(), {}};

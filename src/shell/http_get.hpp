@@ -17,7 +17,7 @@ struct HttpGet {
   std::string what;                // named in failures: "the update server"
   long total_timeout_seconds = 0;  // the whole transfer, from connecting to the last byte
   std::size_t max_bytes = 0;
-  bool allow_plain_http = false;   // only tests, whose servers on 127.0.0.1 speak plain http
+  bool allow_plain_http = false;  // only tests, whose servers on 127.0.0.1 speak plain http
   // Called once before the first chunk (with the announced length, when there is one),
   // then per chunk received. Only for a successful (2xx) answer.
   std::function<void(std::optional<std::uint64_t>)> on_start;

@@ -76,13 +76,16 @@ Result<MinisignSignature> parse_signature(std::string_view text) {
   auto bad = [] { return fail(Error::shell("The update's signature is not a minisign signature.")); };
   std::string file = unwrap(text);
   auto lines = lines_of(file);
-  if (lines.size() < 4 || !lines[0].starts_with(untrusted_prefix) || !lines[2].starts_with(trusted_prefix)) return bad();
+  if (lines.size() < 4 || !lines[0].starts_with(untrusted_prefix) || !lines[2].starts_with(trusted_prefix))
+    return bad();
   auto raw = base64_decode(lines[1]);
   auto global = base64_decode(lines[3]);
   if (!raw || raw->size() != 74 || !global || global->size() != 64) return bad();
   MinisignSignature sig;
-  if (raw->compare(0, 2, "ED") == 0) sig.prehashed = true;
-  else if (raw->compare(0, 2, "Ed") != 0) return bad();
+  if (raw->compare(0, 2, "ED") == 0)
+    sig.prehashed = true;
+  else if (raw->compare(0, 2, "Ed") != 0)
+    return bad();
   std::memcpy(sig.key_id.data(), raw->data() + 2, 8);
   std::memcpy(sig.signature.data(), raw->data() + 10, 64);
   sig.trusted_comment = std::string(lines[2].substr(trusted_prefix.size()));
@@ -108,8 +111,9 @@ Status verify_signed(const MinisignSignature& sig, std::string_view signed_bytes
     return fail(Error::shell("The update's signature doesn't match the downloaded file."));
   std::string global_message(reinterpret_cast<const char*>(sig.signature.data()), sig.signature.size());
   global_message += sig.trusted_comment;
-  if (crypto_sign_verify_detached(sig.global_signature.data(), reinterpret_cast<const unsigned char*>(global_message.data()),
-                                  global_message.size(), key.key.data()) != 0)
+  if (crypto_sign_verify_detached(sig.global_signature.data(),
+                                  reinterpret_cast<const unsigned char*>(global_message.data()), global_message.size(),
+                                  key.key.data()) != 0)
     return fail(Error::shell("The update signature's trusted comment has been altered."));
   return {};
 }

@@ -121,8 +121,9 @@ Status check_package(const std::filesystem::path& file, const Version& running) 
   if (!version)
     return fail(Error::shell("The downloaded update doesn't say which version it is, so it wasn't installed."));
   if (!newer_than(*version, running))
-    return fail(Error::shell("The downloaded update is version " + *stated + ", which isn't newer than this program's " +
-                             running.text() + ", so it wasn't installed."));
+    return fail(Error::shell("The downloaded update is version " + *stated +
+                             ", which isn't newer than this program's " + running.text() +
+                             ", so it wasn't installed."));
   return {};
 }
 

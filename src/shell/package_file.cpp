@@ -84,7 +84,8 @@ Status PackageFile::install_over(const std::filesystem::path& executable) {
   struct stat current {};
   if (::stat(executable.c_str(), &current) != 0)
     return failure("Couldn't find the program file " + executable.string());
-  if (::chmod(path_.c_str(), current.st_mode & 07777) != 0) return failure("Couldn't make the new program file runnable");
+  if (::chmod(path_.c_str(), current.st_mode & 07777) != 0)
+    return failure("Couldn't make the new program file runnable");
   if (::rename(path_.c_str(), executable.c_str()) != 0) return failure("Couldn't put the new program file in place");
   path_.clear();
   if (int dir = ::open(executable.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {

@@ -76,8 +76,7 @@ std::strong_ordering compare(const Version& a, const Version& b) {
   if (auto c = a.minor <=> b.minor; c != 0) return c;
   if (auto c = a.patch <=> b.patch; c != 0) return c;
   // A release outranks any of its pre-releases.
-  if (a.pre_release.empty() || b.pre_release.empty())
-    return a.pre_release.empty() <=> b.pre_release.empty();
+  if (a.pre_release.empty() || b.pre_release.empty()) return a.pre_release.empty() <=> b.pre_release.empty();
   for (std::size_t i = 0; i < a.pre_release.size() && i < b.pre_release.size(); ++i) {
     const auto &x = a.pre_release[i], &y = b.pre_release[i];
     bool xn = all_digits(x), yn = all_digits(y);

@@ -60,22 +60,26 @@ Status Updater::download(std::int64_t rid, const UpdateEvents& events) {
   };
   // Streamed to disk beside the program: a package is never held in memory.
   BEX_ASSIGN(PackageFile package, PackageFile::create_beside(settings_.executable));
-  BEX_ASSIGN(HttpAnswer answer,
-             http_get({.url = manifest.url,
-                       .what = "the update server",
-                       .total_timeout_seconds = settings_.package_time_limit_seconds,
-                       .max_bytes = max_package_bytes,
-                       .allow_plain_http = settings_.allow_plain_http,
-                       .on_start =
-                           [&](std::optional<std::uint64_t> length) {
-                             emit({{"event", "Started"},
-                                   {"data", {{"contentLength", length ? Json(*length) : Json(nullptr)}}}});
-                           },
-                       .on_chunk = [&](std::size_t n) { emit({{"event", "Progress"}, {"data", {{"chunkLength", n}}}}); },
-                       .write_body = [&](std::string_view bytes) { return package.write(bytes); }}));
+  BEX_ASSIGN(
+      HttpAnswer answer,
+      http_get(
+          {.url = manifest.url,
+           .what = "the update server",
+           .total_timeout_seconds = settings_.package_time_limit_seconds,
+           .max_bytes = max_package_bytes,
+           .allow_plain_http = settings_.allow_plain_http,
+           .on_start =
+               [&](std::optional<std::uint64_t> length) {
+                 emit({{"event", "Started"}, {"data", {{"contentLength", length ? Json(*length) : Json(nullptr)}}}});
+               },
+           .on_chunk =
+               [&](std::size_t n) {
+                 emit({{"event", "Progress"}, {"data", {{"chunkLength", n}}}});
+               },
+           .write_body = [&](std::string_view bytes) { return package.write(bytes); }}));
   if (answer.status != 200)
-    return fail(Error::shell("The update server answered the download with status " + std::to_string(answer.status) +
-                             "."));
+    return fail(
+        Error::shell("The update server answered the download with status " + std::to_string(answer.status) + "."));
   BEX_TRY(package.finish());
   BEX_TRY(verify_file_signature(package.path(), manifest.signature, key, manifest.file_name));
   BEX_TRY(check_package(package.path(), settings_.current));
@@ -113,7 +117,8 @@ Result<Json> updater_command(Updater& updater, std::string_view group, std::stri
     BEX_TRY(updater.close(rid));
     return Json(nullptr);
   }
-  if (group != "updater") return fail(Error::shell("Command plugin:" + std::string(group) + "|" + std::string(command) + " not found"));
+  if (group != "updater")
+    return fail(Error::shell("Command plugin:" + std::string(group) + "|" + std::string(command) + " not found"));
   if (command == "check") return updater.check();
   BEX_ASSIGN(std::int64_t rid, rid_of(args));
   if (command == "download") {

@@ -29,9 +29,8 @@ struct VersionNote {
 
 }  // namespace shell
 
-#define BEXLOR_VERSION_NOTE(text)                                                   \
-  [[gnu::used, gnu::section(".note.bexlor.version"), gnu::aligned(4)]] const ::shell:: \
-      VersionNote<sizeof(text)>                                                     \
-          bexlor_version_note {                                                     \
-    text                                                                            \
+#define BEXLOR_VERSION_NOTE(text)                                                                               \
+  [[gnu::used, gnu::section(".note.bexlor.version"), gnu::aligned(4)]] const ::shell::VersionNote<sizeof(text)> \
+      bexlor_version_note {                                                                                     \
+    text                                                                                                        \
   }

@@ -18,8 +18,6 @@ std::string short_date_pattern(const std::string& locale) {
   return U_SUCCESS(status) ? std::string(text) : "";
 }
 
-std::string web_view_language() {
-  return short_date_pattern("en_CA").starts_with('y') ? "en-CA" : "en-SE";
-}
+std::string web_view_language() { return short_date_pattern("en_CA").starts_with('y') ? "en-CA" : "en-SE"; }
 
 }  // namespace shell

@@ -71,7 +71,8 @@ Result<std::vector<Balance>> balances(db::Connection& conn, std::string_view fro
     ORDER BY a.number)",
                                    from, to));
   return reports::collect_rows(stmt, [](db::Statement& row) -> Result<Balance> {
-    Balance balance{{row.int64(0), row.text(1), row.text(2), 0}, row.text(3),
+    Balance balance{{row.int64(0), row.text(1), row.text(2), 0},
+                    row.text(3),
                     effective_line(row.optional_text(4), row.optional_text(5))};
     BEX_ASSIGN(balance.account.amount_cents, money::mul(balance.type == "revenue" ? -1 : 1, row.int64(6)));
     return balance;
@@ -98,7 +99,8 @@ Result<std::vector<GifiAccount>> equity_activity(db::Connection& conn, EquityKin
     FROM journal_lines l
     JOIN journal_entries e ON e.id = l.entry_id
     JOIN accounts a ON a.id = l.account_id
-    WHERE a.type = 'equity' AND )") + std::string(condition) + R"( AND e.date BETWEEN ?1 AND ?2
+    WHERE a.type = 'equity' AND )") + std::string(condition) +
+                                       R"( AND e.date BETWEEN ?1 AND ?2
     GROUP BY a.id
     HAVING net <> 0
     ORDER BY a.number)",
@@ -121,9 +123,12 @@ Result<T2125Report> build(db::Connection& conn, std::string_view from, std::stri
   BEX_ASSIGN(auto period, balances(conn, from, to));
   LineMap map;
   for (auto& balance : period) {
-    if (!balance.line) report.unmapped.push_back(std::move(balance.account));
-    else if (*balance.line == "0000") report.left_out.push_back(std::move(balance.account));
-    else map[Key{group_of(balance.type), *balance.line}].push_back(std::move(balance.account));
+    if (!balance.line)
+      report.unmapped.push_back(std::move(balance.account));
+    else if (*balance.line == "0000")
+      report.left_out.push_back(std::move(balance.account));
+    else
+      map[Key{group_of(balance.type), *balance.line}].push_back(std::move(balance.account));
   }
 
   // Income (part 3C).
@@ -151,9 +156,8 @@ Result<T2125Report> build(db::Connection& conn, std::string_view from, std::stri
   cost_of_goods -= closing;
   BEX_ASSIGN(auto line_8518, cost_of_goods.value());
   BEX_ASSIGN(auto line_8519, money::sub(gross_income, line_8518));
-  const bool any_cost =
-      line_8518 != 0 || std::any_of(cost_lines.begin(), cost_lines.end(),
-                                    [](const T2125Line& l) { return l.amount_cents != 0; });
+  const bool any_cost = line_8518 != 0 || std::any_of(cost_lines.begin(), cost_lines.end(),
+                                                      [](const T2125Line& l) { return l.amount_cents != 0; });
   cost_lines.push_back(computed("8518", line_8518, true));
   cost_lines.push_back(computed("8519", line_8519, true));
   if (any_cost) report.cost_of_goods_sold = std::move(cost_lines);
@@ -216,8 +220,9 @@ Status set_line(db::Connection& conn, std::int64_t account_id, const std::option
         return invalid("Only income and expense accounts go on the T2125.");
       auto allowed = lines_for_type(*type);
       if (code != "0000" && std::find(allowed.begin(), allowed.end(), code) == allowed.end())
-        return invalid("Line " + code +
-                       " isn't a T2125 line for this kind of account. Choose one from the list, or 0000 to leave it off.");
+        return invalid(
+            "Line " + code +
+            " isn't a T2125 line for this kind of account. Choose one from the list, or 0000 to leave it off.");
       stored = std::move(code);
     }
   }
@@ -226,7 +231,9 @@ Status set_line(db::Connection& conn, std::int64_t account_id, const std::option
 }
 
 Json to_json(const T2125Line& line) {
-  return Json{{"code", line.code}, {"amountCents", line.amount_cents}, {"isTotal", line.is_total},
+  return Json{{"code", line.code},
+              {"amountCents", line.amount_cents},
+              {"isTotal", line.is_total},
               {"accounts", gifi::to_json(line.accounts)}};
 }
 

@@ -42,8 +42,7 @@ Result<std::pair<std::int64_t, std::optional<std::int64_t>>> rate_and_account(db
                                     date, tax_code_id));
   BEX_ASSIGN(bool exists, found.step());
   if (!exists) return invalid("Choose a tax code.");
-  if (found.is_null(2))
-    return invalid(found.text(0) + " has no rate in effect on " + std::string(date) + ".");
+  if (found.is_null(2)) return invalid(found.text(0) + " has no rate in effect on " + std::string(date) + ".");
   return std::pair{found.int64(2), found.optional_int64(1)};
 }
 

@@ -106,7 +106,9 @@ struct StoredEntry {
 
 inline std::vector<StoredEntry> central_directory(const fs::path& path) {
   std::string bytes = testing_support::read_file(path);
-  auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>((unsigned char)bytes[at] | ((unsigned char)bytes[at + 1] << 8)); };
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint16_t>((unsigned char)bytes[at] | ((unsigned char)bytes[at + 1] << 8));
+  };
   auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | (std::uint32_t(u16(at + 2)) << 16)); };
   std::vector<StoredEntry> out;
   auto end = bytes.rfind(std::string("PK\x05\x06", 4));

@@ -58,7 +58,8 @@ TEST(CopyIdentity, AnOrdinaryFileIsNoCopyAndEveryEntryMayChange) {
 TEST(CopyIdentity, OnlyTheAccountantsUnsentEntriesMayChange) {
   CopyFixture f;
   auto& host = f.accountant;
-  EXPECT_EQ(host.error("update_journal_entry", {{"id", 2}, {"entry", entry(host, "2026-01-11", 5)}}), client_entry_message);
+  EXPECT_EQ(host.error("update_journal_entry", {{"id", 2}, {"entry", entry(host, "2026-01-11", 5)}}),
+            client_entry_message);
   EXPECT_EQ(host.error("void_journal_entry", {{"id", 1}}), client_entry_message);
 
   auto own = post(host, "2026-02-01", 700, "Accrual");
@@ -68,7 +69,8 @@ TEST(CopyIdentity, OnlyTheAccountantsUnsentEntriesMayChange) {
   auto sent = post(host, "2026-02-02", 900, "Depreciation");
   post(host, "2026-02-03", 100, "Unsent");
   ASSERT_TRUE(f.exec("INSERT INTO accountant_sent (journal_entry_id) VALUES (" + std::to_string(sent) + ")"));
-  EXPECT_EQ(host.error("update_journal_entry", {{"id", sent}, {"entry", entry(host, "2026-02-02", 5)}}), sent_entry_message);
+  EXPECT_EQ(host.error("update_journal_entry", {{"id", sent}, {"entry", entry(host, "2026-02-02", 5)}}),
+            sent_entry_message);
   EXPECT_EQ(host.error("void_journal_entry", {{"id", sent}}), sent_entry_message);
 
   host.ok("create_account", {{"account", {{"number", "6999"}, {"name", "Adjustments"}, {"type", "expense"}}}});
@@ -81,9 +83,10 @@ TEST(CopyIdentity, EveryOtherWriteIsRefusedAndChangesNothingWhileReportsWork) {
   CopyFixture f;
   auto& host = f.accountant;
   auto cash = account_id(host, "1000");
-  auto books = [&] { return host.state.with_conn([](db::Connection& conn) -> Result<testing_support::TableRows> {
-    return company_tests::all_rows(conn);
-  }); };
+  auto books = [&] {
+    return host.state.with_conn(
+        [](db::Connection& conn) -> Result<testing_support::TableRows> { return company_tests::all_rows(conn); });
+  };
   auto rows_before = books();
 
   const std::vector<std::pair<std::string, Json>> refused = {
@@ -94,9 +97,16 @@ TEST(CopyIdentity, EveryOtherWriteIsRefusedAndChangesNothingWhileReportsWork) {
       {"set_account_active", {{"accountId", account_id(host, "6100")}, {"active", false}}},
       {"set_account_gifi", {{"accountId", cash}, {"gifiCode", "1001"}}},
       {"set_account_t2125", {{"accountId", cash}, {"line", nullptr}}},
-      {"start_reconciliation", {{"accountId", account_id(host, "1010")}, {"statement", {{"statementDate", "2026-01-31"}, {"statementBalanceCents", 0}}}}},
-      {"create_recurring", {{"input", {{"memo", "Rent"}, {"frequency", "monthly"}, {"startDate", "2026-02-01"}, {"endDate", nullptr},
-                                       {"lines", entry(host, "2026-02-01", 100)["lines"]}}}}},
+      {"start_reconciliation",
+       {{"accountId", account_id(host, "1010")},
+        {"statement", {{"statementDate", "2026-01-31"}, {"statementBalanceCents", 0}}}}},
+      {"create_recurring",
+       {{"input",
+         {{"memo", "Rent"},
+          {"frequency", "monthly"},
+          {"startDate", "2026-02-01"},
+          {"endDate", nullptr},
+          {"lines", entry(host, "2026-02-01", 100)["lines"]}}}}},
       {"back_up_company", Json::object()},
       {"save_vendor", {{"vendor", {{"name", "Acme"}, {"termsDays", 30}, {"isActive", true}}}}},
       {"save_customer", {{"customer", {{"name", "Acme"}, {"termsDays", 30}, {"isActive", true}}}}},

@@ -38,7 +38,9 @@ TEST(OpeningAPackage, RefusesWhatIsNotAPackage) {
   Sent sent;
   Host accountant;
   auto zip = accountant.temp / "other.zip";
-  auto inspect = [&](const fs::path& path) { return accountant.error("inspect_accountant_package", {{"path", path.string()}}); };
+  auto inspect = [&](const fs::path& path) {
+    return accountant.error("inspect_accountant_package", {{"path", path.string()}});
+  };
 
   testing_support::write_file(zip, "not a zip at all");
   EXPECT_EQ(inspect(zip), not_a_package);
@@ -50,9 +52,12 @@ TEST(OpeningAPackage, RefusesWhatIsNotAPackage) {
   // A backup put into a zip is no package, and neither is a damaged copy.
   accountant_tests::client_books(accountant, "Own Books", 0);
   auto backup = accountant.ok("back_up_company");
-  auto backup_bytes = testing_support::read_file(fs::path(backup["folder"].get<std::string>()) / backup["fileName"].get<std::string>());
+  auto backup_bytes =
+      testing_support::read_file(fs::path(backup["folder"].get<std::string>()) / backup["fileName"].get<std::string>());
   write_zip(zip, {{"Own.bexlorcopy", backup_bytes}});
-  EXPECT_EQ(inspect(zip), "That file is a backup, not a package for an accountant. Ask your client to use \"Send to my accountant\".");
+  EXPECT_EQ(
+      inspect(zip),
+      "That file is a backup, not a package for an accountant. Ask your client to use \"Send to my accountant\".");
   write_zip(zip, {{"Own.bexlorcopy", "SQLite format 3 but not really"}});
   EXPECT_EQ(inspect(zip), "That file isn't a Bexlor Accounting backup, or it's damaged.");
   write_zip(zip, {{"Own.bexlorcopy", changed(accountant, sent.copy_bytes(), "UPDATE company_info SET name = '&!?'")}});
@@ -71,7 +76,12 @@ TEST(OpeningAPackage, AnEntryThatLiesAboutItsSizeIsCountedAsItInflates) {
   write_zip(zip, {{"Bomb.bexlorcopy", std::string(3 << 20, 'a')}});
   // Declare 1000 bytes in both headers: only what the decompressor produces can be believed.
   std::string bytes = testing_support::read_file(zip);
-  auto patch = [&](std::size_t at) { bytes[at] = char(0xe8); bytes[at + 1] = 3; bytes[at + 2] = 0; bytes[at + 3] = 0; };
+  auto patch = [&](std::size_t at) {
+    bytes[at] = char(0xe8);
+    bytes[at + 1] = 3;
+    bytes[at + 2] = 0;
+    bytes[at + 3] = 0;
+  };
   patch(22);  // local header: uncompressed size
   auto central = bytes.find(std::string("PK\x01\x02", 4));
   ASSERT_NE(central, std::string::npos);
@@ -85,7 +95,8 @@ TEST(OpeningAPackage, FindsTheFirstCopyEntryAnywhereInTheArchive) {
   Sent first("First Books"), second("Second Books");
   Host accountant;
   auto zip = accountant.temp / "two.zip";
-  write_zip(zip, {{"notes.txt", "x"}, {"inside/a folder/First.bexlorcopy", first.copy_bytes()},
+  write_zip(zip, {{"notes.txt", "x"},
+                  {"inside/a folder/First.bexlorcopy", first.copy_bytes()},
                   {"Second.bexlorcopy", second.copy_bytes()}});
   auto info = accountant.ok("inspect_accountant_package", {{"path", zip.string()}});
   EXPECT_EQ(info["name"], "First Books");
@@ -97,14 +108,20 @@ TEST(OpeningAPackage, InspectsThenOpensReplacingAnOlderCopyWithUnsentEntries) {
   Host accountant;
   auto path = sent.package.string();
   auto info = accountant.ok("inspect_accountant_package", {{"path", path}});
-  EXPECT_EQ(info.dump(), Json({{"name", "Maple & Co. Ltd"}, {"madeAt", info["madeAt"]}, {"lastEntryDate", "2026-01-11"},
-                               {"file", "maple-co-ltd-accountant-copy.sqlite"}, {"replaces", false}, {"unsentEntries", 0}})
+  EXPECT_EQ(info.dump(), Json({{"name", "Maple & Co. Ltd"},
+                               {"madeAt", info["madeAt"]},
+                               {"lastEntryDate", "2026-01-11"},
+                               {"file", "maple-co-ltd-accountant-copy.sqlite"},
+                               {"replaces", false},
+                               {"unsentEntries", 0}})
                              .dump());
   EXPECT_EQ(info["madeAt"].get<std::string>().size(), 19u);
   EXPECT_EQ(company_tests::folder_names(accountant.companies()), std::vector<std::string>{});
 
   auto opened = accountant.ok("open_accountant_package", {{"path", path}});
-  EXPECT_EQ(opened, Json({{"file", "maple-co-ltd-accountant-copy.sqlite"}, {"name", "Maple & Co. Ltd"}, {"accountantCopy", true}}));
+  EXPECT_EQ(
+      opened,
+      Json({{"file", "maple-co-ltd-accountant-copy.sqlite"}, {"name", "Maple & Co. Ltd"}, {"accountantCopy", true}}));
   EXPECT_EQ(accountant.ok("list_companies")[0]["accountantCopy"], true);
   accountant.ok("open_company", {{"file", opened["file"]}});
   for (int i = 0; i < 3; ++i) post(accountant, "2026-02-0" + std::to_string(i + 1), 100);

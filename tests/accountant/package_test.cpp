@@ -17,7 +17,8 @@ Json read_copy(Host& host, const std::string& bytes, const std::string& sql) {
   EXPECT_TRUE(stmt) << sql;
   Json row = Json::array();
   if (stmt && *stmt->step())
-    for (int c = 0; c < stmt->column_count(); ++c) row.push_back(stmt->is_null(c) ? Json(nullptr) : Json(stmt->text(c)));
+    for (int c = 0; c < stmt->column_count(); ++c)
+      row.push_back(stmt->is_null(c) ? Json(nullptr) : Json(stmt->text(c)));
   return row;
 }
 
@@ -52,35 +53,42 @@ TEST(AccountantPackage, SixEntriesInOrderWithTheStampedCopyReportsAndReadMe) {
   std::vector<std::string> names;
   for (const auto& e : entries) names.push_back(e.name);
   std::string y = year_of(today), last = year_before(today);
-  EXPECT_EQ(names, (std::vector<std::string>{"Maple & Co. Ltd.bexlorcopy", "Trial Balance " + today + ".csv",
-                                             "General Ledger " + y + "-01-01 to " + today + ".csv",
-                                             "Trial Balance " + last + "-12-31.csv",
-                                             "General Ledger " + last + "-01-01 to " + last + "-12-31.csv", "Read me.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Maple & Co. Ltd.bexlorcopy", "Trial Balance " + today + ".csv",
+                       "General Ledger " + y + "-01-01 to " + today + ".csv", "Trial Balance " + last + "-12-31.csv",
+                       "General Ledger " + last + "-01-01 to " + last + "-12-31.csv", "Read me.txt"}));
   for (const auto& stored : central_directory(destination)) {
-    EXPECT_EQ(stored.method, 8) << stored.name;         // Deflate
-    EXPECT_EQ(stored.dos_time, 0) << stored.name;       // 00:00
-    EXPECT_EQ(stored.dos_date, 0x21) << stored.name;    // 1980-01-01
+    EXPECT_EQ(stored.method, 8) << stored.name;       // Deflate
+    EXPECT_EQ(stored.dos_time, 0) << stored.name;     // 00:00
+    EXPECT_EQ(stored.dos_date, 0x21) << stored.name;  // 1980-01-01
     EXPECT_FALSE(stored.name.ends_with("/")) << stored.name;
   }
   ASSERT_EQ(entries.size(), 6u);
-  EXPECT_TRUE(entries[2].bytes.starts_with("\xEF\xBB\xBF" "Account,Name,Date,Entry,Memo,Description,Debit,Credit,Balance\r\n"));
+  EXPECT_TRUE(
+      entries[2].bytes.starts_with("\xEF\xBB\xBF"
+                                   "Account,Name,Date,Entry,Memo,Description,Debit,Credit,Balance\r\n"));
   EXPECT_NE(entries[2].bytes.find("1000,Cash on Hand," + today + ",3,\"Owner's \"\"draw\"\", cash\",,43.21,,73.21\r\n"),
             std::string::npos)
       << entries[2].bytes;
   EXPECT_TRUE(entries[1].bytes.ends_with(",Total,,73.21,73.21\r\n")) << entries[1].bytes;
-  EXPECT_EQ(entries[3].bytes, "\xEF\xBB\xBF" "Trial balance as of " + last + "-12-31\r\nAccount,Name,GIFI,Debit,Credit\r\n,Total,,0.00,0.00\r\n");
+  EXPECT_EQ(entries[3].bytes,
+            "\xEF\xBB\xBF"
+            "Trial balance as of " +
+                last + "-12-31\r\nAccount,Name,GIFI,Debit,Credit\r\n,Total,,0.00,0.00\r\n");
   EXPECT_EQ(entries[5].bytes, accountant::read_me("Maple & Co. Ltd"));
   auto& readme = entries[5].bytes;
   EXPECT_EQ(std::count(readme.begin(), readme.end(), '\n'), 7);
   EXPECT_EQ(std::count(readme.begin(), readme.end(), '\r'), 7);
   EXPECT_TRUE(readme.ends_with("\r\n"));
-  EXPECT_NE(readme.find("\r\n" + std::string(accountant::product_site) + ", then choose \"Open a client's books\""), std::string::npos);
+  EXPECT_NE(readme.find("\r\n" + std::string(accountant::product_site) + ", then choose \"Open a client's books\""),
+            std::string::npos);
 
   // The copy is stamped; the open books only got their books id.
-  auto stamp = read_copy(host, entries[0].bytes,
-                         "SELECT books_id, length(copy_id), copy_base_entry_id, copy_base_account_id = (SELECT max(id) FROM accounts), "
-                         "setup_done, (SELECT stripe_key FROM invoice_settings), (SELECT count(*) FROM backups), "
-                         "copy_made_at LIKE '____-__-__ __:__:__', (SELECT journal_mode FROM pragma_journal_mode) FROM company_info");
+  auto stamp = read_copy(
+      host, entries[0].bytes,
+      "SELECT books_id, length(copy_id), copy_base_entry_id, copy_base_account_id = (SELECT max(id) FROM accounts), "
+      "setup_done, (SELECT stripe_key FROM invoice_settings), (SELECT count(*) FROM backups), "
+      "copy_made_at LIKE '____-__-__ __:__:__', (SELECT journal_mode FROM pragma_journal_mode) FROM company_info");
   auto id = books_id(host, file);
   EXPECT_EQ(id.size(), 32u);
   EXPECT_EQ(stamp, Json::parse(R"([")" + id + R"(", "32", "3", "1", "1", null, "0", "1", "delete"])"));
@@ -96,12 +104,14 @@ TEST(AccountantPackage, SixEntriesInOrderWithTheStampedCopyReportsAndReadMe) {
   EXPECT_EQ(books_id(host, file), id);
   EXPECT_EQ(read_copy(host, again[0].bytes, "SELECT books_id FROM company_info")[0], id);
   EXPECT_NE(read_copy(host, again[0].bytes, "SELECT copy_id FROM company_info"), first_copy);
-  EXPECT_EQ(company_tests::folder_names(host.temp.path()), (std::vector<std::string>{"Documents", "Maple books.zip", "data", "extracted.sqlite", "today.sqlite"}));
+  EXPECT_EQ(company_tests::folder_names(host.temp.path()),
+            (std::vector<std::string>{"Documents", "Maple books.zip", "data", "extracted.sqlite", "today.sqlite"}));
 }
 
 TEST(AccountantPackage, FiscalYearsFollowTheStartMonth) {
   Host host;
-  auto made = host.ok("create_company", {{"name", "April Books"}, {"fiscalYearStartMonth", 4}, {"modules", Json::array()}});
+  auto made =
+      host.ok("create_company", {{"name", "April Books"}, {"fiscalYearStartMonth", 4}, {"modules", Json::array()}});
   host.ok("open_company", {{"file", made["file"]}});
   auto today = accountant_tests::today(host);
   int year = std::stoi(today.substr(0, 4)), month = std::stoi(today.substr(5, 2));
@@ -112,7 +122,8 @@ TEST(AccountantPackage, FiscalYearsFollowTheStartMonth) {
   ASSERT_EQ(entries.size(), 6u);
   EXPECT_EQ(entries[2].name, "General Ledger " + std::to_string(start) + "-04-01 to " + today + ".csv");
   EXPECT_EQ(entries[3].name, "Trial Balance " + std::to_string(start) + "-03-31.csv");
-  EXPECT_EQ(entries[4].name, "General Ledger " + std::to_string(start - 1) + "-04-01 to " + std::to_string(start) + "-03-31.csv");
+  EXPECT_EQ(entries[4].name,
+            "General Ledger " + std::to_string(start - 1) + "-04-01 to " + std::to_string(start) + "-03-31.csv");
 }
 
 TEST(AccountantPackage, TheCopyEntryNameCanNeverClimbOutOfTheFolder) {
@@ -120,10 +131,11 @@ TEST(AccountantPackage, TheCopyEntryNameCanNeverClimbOutOfTheFolder) {
     const char* company;
     const char* entry;
   };
-  for (auto [company, entry] : {Case{"Maple & Co. Ltd", "Maple & Co. Ltd.bexlorcopy"}, Case{"../x", "x.bexlorcopy"},
-                                Case{"a/b\\c:d*e?f\"g<h>i|j", "abcdefghij.bexlorcopy"}, Case{"...", "Books.bexlorcopy"},
-                                Case{" . .hidden ", "hidden.bexlorcopy"}, Case{"Tab\tNew\nLine", "TabNewLine.bexlorcopy"},
-                                Case{"Café Ltée", "Café Ltée.bexlorcopy"}, Case{"", "Books.bexlorcopy"}})
+  for (auto [company, entry] :
+       {Case{"Maple & Co. Ltd", "Maple & Co. Ltd.bexlorcopy"}, Case{"../x", "x.bexlorcopy"},
+        Case{"a/b\\c:d*e?f\"g<h>i|j", "abcdefghij.bexlorcopy"}, Case{"...", "Books.bexlorcopy"},
+        Case{" . .hidden ", "hidden.bexlorcopy"}, Case{"Tab\tNew\nLine", "TabNewLine.bexlorcopy"},
+        Case{"Café Ltée", "Café Ltée.bexlorcopy"}, Case{"", "Books.bexlorcopy"}})
     EXPECT_EQ(accountant::copy_entry_name(company), entry) << company;
 
   // The name kept in the copy and shown everywhere stays as the client typed it.
@@ -191,5 +203,6 @@ TEST(AccountantPackage, NeedsAnOpenCompany) {
 
 TEST(AccountantPackage, TheReadMeAndThePagesNameTheSameWebAddress) {
   auto pages = testing_support::read_file(fs::path(BEXLOR_SOURCE_DIR) / "pages/src/lib/product.js");
-  EXPECT_NE(pages.find("export const productSite = '" + std::string(accountant::product_site) + "';"), std::string::npos);
+  EXPECT_NE(pages.find("export const productSite = '" + std::string(accountant::product_site) + "';"),
+            std::string::npos);
 }

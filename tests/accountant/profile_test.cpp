@@ -12,7 +12,8 @@ TEST(AccountantProfile, SavesTrimmedAndKeepsOtherSettings) {
   Host host;
   EXPECT_EQ(host.ok("accountant_profile"), Json::parse(R"({"name":"","firm":null})"));
   fs::create_directories(host.data);
-  testing_support::write_file(host.data / "settings.json", R"({"backup_folder": "/backups", "scan_provider": "openai"})");
+  testing_support::write_file(host.data / "settings.json",
+                              R"({"backup_folder": "/backups", "scan_provider": "openai"})");
 
   host.ok("set_accountant_profile", {{"profile", {{"name", "  Ada Lovelace "}, {"firm", " Lovelace CPA  "}}}});
   EXPECT_EQ(host.ok("accountant_profile"), Json::parse(R"({"name":"Ada Lovelace","firm":"Lovelace CPA"})"));

@@ -9,7 +9,8 @@ using namespace company_tests;
 namespace {
 
 const std::string not_a_backup = "That file isn't a Bexlor Accounting backup, or it's damaged.";
-const std::string newer = "This backup was made by a newer version of Bexlor Accounting. Update the program, then restore it.";
+const std::string newer =
+    "This backup was made by a newer version of Bexlor Accounting. Update the program, then restore it.";
 
 struct OpenBooks {
   Host host;
@@ -62,9 +63,8 @@ TEST(BackupCheck, RefusesWhatIsNotASoundCompanyFileOfAKnownVersion) {
 
 TEST(BackupCopy, IsASelfContainedCheckedFileWithEveryRowAsCommitted) {
   OpenBooks books;
-  auto before = books.host.state.with_conn([](db::Connection& conn) -> Result<decltype(all_rows(conn))> {
-    return all_rows(conn);
-  });
+  auto before = books.host.state.with_conn(
+      [](db::Connection& conn) -> Result<decltype(all_rows(conn))> { return all_rows(conn); });
   auto made = books.host.ok("back_up_company");
   std::vector<std::string> keys;
   for (const auto& [key, value] : made.items()) keys.push_back(key);
@@ -87,7 +87,8 @@ TEST(BackupCopy, IsASelfContainedCheckedFileWithEveryRowAsCommitted) {
   auto made_at = made["madeAt"].get<std::string>();
   EXPECT_EQ(name, "maple-bakery " + local_name_stamp(copy, made_at) + ".bexlorbackup");
   EXPECT_NE(made_at.substr(11, 2) + made_at.substr(14, 2), name.substr(24, 4));
-  auto rows = books.host.state.with_conn([](db::Connection& conn) { return conn.query_int64("SELECT count(*) FROM backups"); });
+  auto rows =
+      books.host.state.with_conn([](db::Connection& conn) { return conn.query_int64("SELECT count(*) FROM backups"); });
   EXPECT_EQ(*rows, 1);
 }
 
@@ -116,7 +117,8 @@ TEST(BackupCopy, BackupsWithinOneMinuteAreNumbered) {
 
 TEST(BackupCopy, NumberedNamesSkipEverythingThatExists) {
   testing_support::TempDir dir;
-  EXPECT_EQ(backups::free_name(dir.path(), "maple", "2026-03-14 0930", "bexlorbackup"), "maple 2026-03-14 0930.bexlorbackup");
+  EXPECT_EQ(backups::free_name(dir.path(), "maple", "2026-03-14 0930", "bexlorbackup"),
+            "maple 2026-03-14 0930.bexlorbackup");
   testing_support::write_file(dir / "maple 2026-03-14 0930.bexlorbackup", "");
   fs::create_directory(dir / "maple 2026-03-14 0930 (2).bexlorbackup");
   fs::create_symlink(dir / "nowhere", dir / "maple 2026-03-14 0930 (3).bexlorbackup");
@@ -150,11 +152,13 @@ TEST(BackupCopy, AFolderThatCantBeMadeWritesNothing) {
   OpenBooks books;
   testing_support::write_file(books.host.temp / "a-file", "x");
   auto folder = books.host.temp / "a-file" / "backups";
-  auto made = books.host.state.with_conn([&](db::Connection& conn) { return backups::create(conn, books.file, folder); });
+  auto made =
+      books.host.state.with_conn([&](db::Connection& conn) { return backups::create(conn, books.file, folder); });
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().message().rfind("Couldn't use the backup folder " + folder.string() + ": ", 0), 0u)
       << made.error().message();
-  auto rows = books.host.state.with_conn([](db::Connection& conn) { return conn.query_int64("SELECT count(*) FROM backups"); });
+  auto rows =
+      books.host.state.with_conn([](db::Connection& conn) { return conn.query_int64("SELECT count(*) FROM backups"); });
   EXPECT_EQ(*rows, 0);
 }
 
@@ -162,11 +166,13 @@ TEST(BackupCopy, AFailureAfterTheCopyLeavesNoFileBehind) {
   OpenBooks books;
   // The history row is refused once the checked copy has its final name.
   books.host.state.with_conn([](db::Connection& conn) -> Status {
-    return conn.exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.backups BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    return conn.exec(
+        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.backups BEGIN SELECT RAISE(ABORT, 'refused'); END");
   });
   EXPECT_EQ(books.host.error("back_up_company"), "refused");
   EXPECT_EQ(folder_names(books.backup_folder()), std::vector<std::string>{});
-  auto rows = books.host.state.with_conn([](db::Connection& conn) { return conn.query_int64("SELECT count(*) FROM backups"); });
+  auto rows =
+      books.host.state.with_conn([](db::Connection& conn) { return conn.query_int64("SELECT count(*) FROM backups"); });
   EXPECT_EQ(*rows, 0);
 }
 

@@ -14,9 +14,10 @@ struct Books {
     conn = std::move(*db::open(dir / "maple.sqlite"));
   }
   void backup_at(const std::string& modifier, const std::string& name = "b.bexlorbackup") {
-    ASSERT_TRUE(conn.execute("INSERT INTO backups (made_at, file_name, folder, size_bytes) "
-                             "VALUES (datetime('now', ?1), ?2, '/b', 1)",
-                             modifier, name));
+    ASSERT_TRUE(
+        conn.execute("INSERT INTO backups (made_at, file_name, folder, size_bytes) "
+                     "VALUES (datetime('now', ?1), ?2, '/b', 1)",
+                     modifier, name));
   }
 };
 

@@ -72,9 +72,8 @@ TEST(HostileBackup, EveryCraftedFileIsRefusedAtOnceAndNothingOfItRuns) {
        "CREATE TRIGGER add_a_cent AFTER INSERT ON journal_lines WHEN NEW.debit_cents > 0 BEGIN "
        "UPDATE journal_lines SET debit_cents = debit_cents + 1 WHERE id = NEW.id; "
        "UPDATE company_info SET website = 'fired'; END"},
-      {"view-as-company-info",
-       "ALTER TABLE company_info RENAME TO real_info; CREATE VIEW company_info AS " + std::string(endless) +
-           "SELECT 1 AS id, 'Maple Bakery' AS name FROM r WHERE n < 0"},
+      {"view-as-company-info", "ALTER TABLE company_info RENAME TO real_info; CREATE VIEW company_info AS " +
+                                   std::string(endless) + "SELECT 1 AS id, 'Maple Bakery' AS name FROM r WHERE n < 0"},
       {"endless-view", "DROP VIEW effective_pay_runs; CREATE VIEW effective_pay_runs AS " + std::string(endless) +
                            "SELECT n AS id FROM r"},
       {"table-for-a-view", "DROP VIEW effective_bills; CREATE TABLE effective_bills (id INTEGER PRIMARY KEY)"},
@@ -91,23 +90,26 @@ TEST(HostileBackup, EveryCraftedFileIsRefusedAtOnceAndNothingOfItRuns) {
     files.push_back(host.temp / "version-30-with-trigger.bexlorbackup");
     auto conn = db::open_at_version_for_tests(files.back(), 30);
     ASSERT_TRUE(conn);
-    ASSERT_TRUE(conn->exec("INSERT INTO company_info (id, name) VALUES (1, 'Maple Bakery'); "
-                           "CREATE TRIGGER on_upgrade AFTER UPDATE ON pay_stub_lines BEGIN "
-                           "UPDATE company_info SET website = 'fired'; END; PRAGMA journal_mode = DELETE"));
+    ASSERT_TRUE(
+        conn->exec("INSERT INTO company_info (id, name) VALUES (1, 'Maple Bakery'); "
+                   "CREATE TRIGGER on_upgrade AFTER UPDATE ON pay_stub_lines BEGIN "
+                   "UPDATE company_info SET website = 'fired'; END; PRAGMA journal_mode = DELETE"));
   }
   {
     files.push_back(host.temp / "two-tables.bexlorbackup");
     auto conn = plain(files.back());
-    ASSERT_TRUE(conn.exec("CREATE TABLE company_info (id INTEGER PRIMARY KEY, name TEXT NOT NULL, website TEXT); "
-                          "CREATE TABLE journal_entries (id INTEGER PRIMARY KEY, date TEXT); "
-                          "INSERT INTO company_info (id, name) VALUES (1, 'Maple Bakery'); PRAGMA user_version = 31"));
+    ASSERT_TRUE(
+        conn.exec("CREATE TABLE company_info (id INTEGER PRIMARY KEY, name TEXT NOT NULL, website TEXT); "
+                  "CREATE TABLE journal_entries (id INTEGER PRIMARY KEY, date TEXT); "
+                  "INSERT INTO company_info (id, name) VALUES (1, 'Maple Bakery'); PRAGMA user_version = 31"));
   }
   auto before = folder_names(host.companies());
   for (const auto& file : files) {
     for (const char* command : {"inspect_backup", "restore_backup"}) {
       auto started = std::chrono::steady_clock::now();
       EXPECT_EQ(host.error(command, {{"path", file.string()}}), not_a_backup) << file.filename() << " " << command;
-      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << file.filename() << " " << command;
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1))
+          << file.filename() << " " << command;
     }
     EXPECT_FALSE(marked(file)) << file.filename();
   }
@@ -122,7 +124,8 @@ TEST(HostileBackup, FilesOfEveryVersionAndOfTheEarlierScriptsAreTrusted) {
     auto versioned = dir / "versioned.sqlite";
     auto conn = db::open_at_version_for_tests(versioned, 1);
     ASSERT_TRUE(conn);
-    ASSERT_TRUE(conn->exec("PRAGMA synchronous = OFF; INSERT INTO company_info (id, name) VALUES (1, 'Version Books')"));
+    ASSERT_TRUE(
+        conn->exec("PRAGMA synchronous = OFF; INSERT INTO company_info (id, name) VALUES (1, 'Version Books')"));
     for (int version = 1; version <= db::schema_version; ++version) {
       ASSERT_TRUE(db::migrate(*conn, version));
       auto name = backups::check(versioned);

@@ -111,7 +111,8 @@ struct Restoring {
     if (acknowledged || now != before) {
       ASSERT_EQ(now, backup_rows);
       bool kept = false;
-      for (const auto& name : folder_names(folder / "replaced")) kept = kept || rows_of(folder / "replaced" / name) == before;
+      for (const auto& name : folder_names(folder / "replaced"))
+        kept = kept || rows_of(folder / "replaced" / name) == before;
       EXPECT_TRUE(kept) << "the replaced books are nowhere";
     }
   }
@@ -129,7 +130,8 @@ TEST(KilledRestore, AtRandomMomentsLeavesTheCompanyWhole) {
   Restoring r;
   auto before = r.post_one();
   // One restore run to its end, to learn how long one takes.
-  auto whole = time_of([&] { EXPECT_EQ(run_child([&](int fd) { r.restore_in_child(fd); }, std::nullopt), "restored"); });
+  auto whole =
+      time_of([&] { EXPECT_EQ(run_child([&](int fd) { r.restore_in_child(fd); }, std::nullopt), "restored"); });
   r.expect_whole(before, true);
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<long> moment(0, whole.count());

@@ -46,7 +46,8 @@ TEST(OpenDuringRestore, NoAcknowledgedEntryGoesIntoTheReplacedFile) {
     opener.join();
     // Each acknowledged entry is in the company file, or in the copy kept of the file it replaced.
     std::vector<fs::path> files{host.companies() / file};
-    for (const auto& name : folder_names(host.companies() / "replaced")) files.push_back(host.companies() / "replaced" / name);
+    for (const auto& name : folder_names(host.companies() / "replaced"))
+      files.push_back(host.companies() / "replaced" / name);
     for (const auto& memo : acknowledged) {
       bool found = false;
       for (const auto& f : files) found = found || holds_entry(f, memo);
@@ -60,8 +61,9 @@ TEST(Leftovers, ListingClearsWhatInterruptedWorkLeftButNotWhatRuns) {
   auto file = host.create("Maple Bakery");
   auto companies = host.companies();
   fs::create_directories(companies / "replaced");
-  for (const char* name : {".restoring-0123abcd.tmp", ".restoring-0123abcd.tmp-wal", ".restoring-77.tmp-journal",
-                           ".restoring.tmp", ".opening-copy.tmp", "replaced/maple-bakery replaced 2026-01-01 0900.sqlite.partial"})
+  for (const char* name :
+       {".restoring-0123abcd.tmp", ".restoring-0123abcd.tmp-wal", ".restoring-77.tmp-journal", ".restoring.tmp",
+        ".opening-copy.tmp", "replaced/maple-bakery replaced 2026-01-01 0900.sqlite.partial"})
     testing_support::write_file(companies / name, "half");
   backups::WorkingFile running(companies / ".restoring-feed.tmp");
   testing_support::write_file(running.path(), "in use");

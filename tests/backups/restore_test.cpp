@@ -51,7 +51,8 @@ TEST(InspectBackup, TellsWhatItHoldsAndLeavesNoTrace) {
   Backed b;
   auto before = folder_names(b.host.companies());
   auto info = b.host.ok("inspect_backup", {{"path", b.backup.string()}});
-  EXPECT_EQ(info.dump(), R"({"name":"Maple Bakery","file":"maple-bakery.sqlite","replaces":true,"lastEntryDate":"2026-03-02"})");
+  EXPECT_EQ(info.dump(),
+            R"({"name":"Maple Bakery","file":"maple-bakery.sqlite","replaces":true,"lastEntryDate":"2026-03-02"})");
   EXPECT_EQ(folder_names(b.host.companies()), before);
 
   // A reversal counts as an entry; no entry gives null.
@@ -118,7 +119,8 @@ TEST(RestoreBackup, OverTheOpenCompanyKeepsTheReplacedFileAndBringsTheBackupBack
   EXPECT_EQ(rows_of(host.companies() / "maple-bakery.sqlite"), b.rows);
   auto info = host.ok("open_company", {{"file", "maple-bakery.sqlite"}});
   EXPECT_EQ(info["name"], "Maple Bakery");
-  auto entries = host.state.with_conn([](db::Connection& conn) { return conn.query_int64("SELECT count(*) FROM journal_entries"); });
+  auto entries = host.state.with_conn(
+      [](db::Connection& conn) { return conn.query_int64("SELECT count(*) FROM journal_entries"); });
   EXPECT_EQ(*entries, 2);
   EXPECT_EQ(host.ok("list_companies").size(), 1u);  // the kept copy isn't a company
 }
@@ -244,11 +246,13 @@ TEST(RestoreBackup, AnOlderBackupIsBroughtUpToDate) {
   {
     auto old = db::open_at_version_for_tests(old_path, 12);
     ASSERT_TRUE(old);
-    ASSERT_TRUE(old->exec("INSERT INTO company_info (id, name) VALUES (1, 'Old Twelve'); PRAGMA journal_mode = DELETE"));
+    ASSERT_TRUE(
+        old->exec("INSERT INTO company_info (id, name) VALUES (1, 'Old Twelve'); PRAGMA journal_mode = DELETE"));
     post_entry(*old, "2019-12-31", 500);
   }
   auto info = host.ok("inspect_backup", {{"path", old_path.string()}});
-  EXPECT_EQ(info.dump(), R"({"name":"Old Twelve","file":"old-twelve.sqlite","replaces":false,"lastEntryDate":"2019-12-31"})");
+  EXPECT_EQ(info.dump(),
+            R"({"name":"Old Twelve","file":"old-twelve.sqlite","replaces":false,"lastEntryDate":"2019-12-31"})");
   host.ok("restore_backup", {{"path", old_path.string()}});
   auto conn = plain(host.companies() / "old-twelve.sqlite");
   EXPECT_EQ(*conn.query_int64("PRAGMA user_version"), 31);

@@ -15,7 +15,11 @@ async function ok(host, cmd, args = {}) {
 }
 
 export async function makeBooks(host, { structure = null, startMonth = 1 } = {}) {
-  const created = await ok(host, 'create_company', { name: companyName, fiscalYearStartMonth: startMonth, modules: ['sales_tax'] });
+  const created = await ok(host, 'create_company', {
+    name: companyName,
+    fiscalYearStartMonth: startMonth,
+    modules: ['sales_tax']
+  });
   const info = await ok(host, 'open_company', { file: created.file });
   if (structure) {
     const { name, fiscalYearStartMonth } = info;
@@ -37,17 +41,38 @@ export async function makeBooks(host, { structure = null, startMonth = 1 } = {})
         }))
       }
     });
-  await post('2025-11-15', "Owner's investment", [['1010', 1000000, 0], ['3000', 0, 1000000]]);
-  await post('2025-12-10', 'Sale, December', [['1010', 226000, 0], ['4000', 0, 200000], ['2100', 0, 26000]]);
+  await post('2025-11-15', "Owner's investment", [
+    ['1010', 1000000, 0],
+    ['3000', 0, 1000000]
+  ]);
+  await post('2025-12-10', 'Sale, December', [
+    ['1010', 226000, 0],
+    ['4000', 0, 200000],
+    ['2100', 0, 26000]
+  ]);
   await post('2026-01-20', 'Consulting, January "rush"', [
     ['1100', 565000, 0],
     ['4000', 0, 500000, 'Design, phase 1'],
     ['2100', 0, 65000]
   ]);
-  await post('2026-02-10', 'Rent February', [['6100', 150000, 0], ['2110', 19500, 0], ['1010', 0, 169500]]);
-  await post('2026-03-05', 'Customer payment', [['1010', 565000, 0], ['1100', 0, 565000]]);
-  await post('2026-04-12', 'Office supplies', [['6170', 20000, 0], ['2110', 2600, 0], ['2400', 0, 22600]]);
-  await post('2026-05-31', 'Bank charges', [['6150', 1234, 0], ['1010', 0, 1234]]);
+  await post('2026-02-10', 'Rent February', [
+    ['6100', 150000, 0],
+    ['2110', 19500, 0],
+    ['1010', 0, 169500]
+  ]);
+  await post('2026-03-05', 'Customer payment', [
+    ['1010', 565000, 0],
+    ['1100', 0, 565000]
+  ]);
+  await post('2026-04-12', 'Office supplies', [
+    ['6170', 20000, 0],
+    ['2110', 2600, 0],
+    ['2400', 0, 22600]
+  ]);
+  await post('2026-05-31', 'Bank charges', [
+    ['6150', 1234, 0],
+    ['1010', 0, 1234]
+  ]);
   return { id, post };
 }
 
@@ -80,7 +105,10 @@ export async function shellCalls(host, cmd) {
 // The bytes a saved export must hold: the byte-order mark and CR LF after every line.
 export function expectFile(file, lines) {
   const bytes = readFileSync(file);
-  const expected = Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(lines.map((l) => l + '\r\n').join(''), 'utf8')]);
+  const expected = Buffer.concat([
+    Buffer.from([0xef, 0xbb, 0xbf]),
+    Buffer.from(lines.map((l) => l + '\r\n').join(''), 'utf8')
+  ]);
   assert.equal(bytes.toString('utf8'), expected.toString('utf8'));
   assert.ok(bytes.equals(expected), 'byte for byte');
 }

@@ -64,7 +64,14 @@ test("an accountant names themselves once, then opens a client's books", () =>
       accountant_profile: () => ({ ok: { name: savedName, firm: null } }),
       set_accountant_profile: (call) => ((savedName = call.args.profile.name), { ok: null }),
       inspect_accountant_package: {
-        ok: { name: 'Acme', madeAt: '2026-03-09 10:00:00', lastEntryDate: '2026-03-01', file: 'acme.sqlite', replaces: true, unsentEntries: 1 }
+        ok: {
+          name: 'Acme',
+          madeAt: '2026-03-09 10:00:00',
+          lastEntryDate: '2026-03-01',
+          file: 'acme.sqlite',
+          replaces: true,
+          unsentEntries: 1
+        }
       },
       open_accountant_package: { ok: { file: 'acme.sqlite', name: 'Acme', accountantCopy: true } }
     });
@@ -142,7 +149,9 @@ test('in the window the same pages talk through the message handler', () =>
       assert.ok(names.includes(name), name);
     assert.equal(new Set(posted.map((p) => p.id)).size, posted.length);
     assert.deepEqual(posted.find((p) => p.cmd === 'create_company').args, {
-      name: 'Acme', fiscalYearStartMonth: 1, modules: ['purchases']
+      name: 'Acme',
+      fiscalYearStartMonth: 1,
+      modules: ['purchases']
     });
     // The pages themselves sent nothing over HTTP: every call went through the handler.
     assert.equal(overHttp.length, 0);

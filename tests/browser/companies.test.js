@@ -41,10 +41,18 @@ test('a new user creates a company, sets it up and switches company', () =>
     await page.getByRole('heading', { name: 'Maple Street Bakery', exact: true }).waitFor();
     await page.getByText('What would you like to do?').waitFor();
     const sections = await sidebar(page).locator('.nav-group-heading').allTextContents();
-    assert.deepEqual(sections.map((s) => s.trim()), ['Purchases', 'Accounting', 'Reports']);
+    assert.deepEqual(
+      sections.map((s) => s.trim()),
+      ['Purchases', 'Accounting', 'Reports']
+    );
     assert.deepEqual(await groupLabels(page, 'Purchases'), ['Bills', 'Bill Payments', 'Vendors', 'Owed to Owner']);
     assert.deepEqual(await groupLabels(page, 'Reports'), [
-      'Profit & Loss', 'Balance Sheet', 'Trial Balance', 'General Ledger', 'Payables Aging', 'GIFI (for the T2)'
+      'Profit & Loss',
+      'Balance Sheet',
+      'Trial Balance',
+      'General Ledger',
+      'Payables Aging',
+      'GIFI (for the T2)'
     ]);
     assert.equal(await sidebar(page).getByRole('link', { name: 'Home' }).getAttribute('aria-current'), 'page');
     await screenshot(page, 'main-shell.png');
@@ -53,7 +61,10 @@ test('a new user creates a company, sets it up and switches company', () =>
     await sidebar(page).getByRole('link', { name: 'Bill Payments' }).click();
     await page.getByRole('heading', { name: 'Bill payments' }).waitFor();
     assert.equal(await sidebar(page).getByRole('link', { name: 'Bill Payments' }).getAttribute('aria-current'), 'page');
-    assert.equal(await sidebar(page).getByRole('link', { name: 'Bills', exact: true }).getAttribute('aria-current'), null);
+    assert.equal(
+      await sidebar(page).getByRole('link', { name: 'Bills', exact: true }).getAttribute('aria-current'),
+      null
+    );
 
     await sidebar(page).getByRole('button', { name: 'Switch company' }).click();
     await page.getByRole('heading', { name: 'Welcome back' }).waitFor();
@@ -126,7 +137,10 @@ test('sidebar folding is kept in local storage and the current group stays open'
     await page.goto(`${host.url}/payables/bills/3`);
     await page.getByRole('heading', { name: 'Bill', exact: true }).waitFor();
     assert.equal(await purchases.getAttribute('aria-expanded'), 'true');
-    assert.equal(await sidebar(page).getByRole('link', { name: 'Bills', exact: true }).getAttribute('aria-current'), 'page');
+    assert.equal(
+      await sidebar(page).getByRole('link', { name: 'Bills', exact: true }).getAttribute('aria-current'),
+      'page'
+    );
     await sidebar(page).getByRole('link', { name: 'Home' }).click();
     await page.getByText('What would you like to do?').waitFor();
     assert.equal(await purchases.getAttribute('aria-expanded'), 'false');
@@ -200,7 +214,11 @@ test("the demo and an accountant's copy show their banners", () =>
     const acme = (await host.invoke('open_company', { file: 'acme.sqlite' })).ok;
     await host.invoke('close_company');
     const demo = { ...acme, name: 'Demo Store', file: 'demo.sqlite', demo: true, setupDone: true };
-    const copy = { ...acme, setupDone: true, accountantCopy: { madeAt: '2026-03-09 14:00:00', ownEntries: 1, unsentEntries: 1 } };
+    const copy = {
+      ...acme,
+      setupDone: true,
+      accountantCopy: { madeAt: '2026-03-09 14:00:00', ownEntries: 1, unsentEntries: 1 }
+    };
     let pressed = 'Cancel';
     const calls = await scriptCommands(page, {
       'plugin:dialog|message': () => ({ ok: pressed }),

@@ -12,7 +12,8 @@ const sizes = [
 ];
 
 // 160 characters with blanks, and 160 without any.
-const longName = 'Northern Lights Plumbing, Heating and Refrigeration Services of Greater Sudbury '.repeat(2).slice(0, 159) + '.';
+const longName =
+  'Northern Lights Plumbing, Heating and Refrigeration Services of Greater Sudbury '.repeat(2).slice(0, 159) + '.';
 const unbrokenName = 'Q'.repeat(160);
 
 const scrollsSideways = (page) =>
@@ -57,7 +58,13 @@ test('an amount with a decimal comma is refused and nothing is posted', () =>
     await page.getByRole('heading', { name: 'General Journal' }).waitFor();
     const posted = calls.filter((c) => c.cmd === 'post_journal_entry');
     assert.equal(posted.length, 1);
-    assert.deepEqual(posted[0].args.entry.lines.map((l) => [l.debitCents, l.creditCents]), [[320000, 0], [0, 320000]]);
+    assert.deepEqual(
+      posted[0].args.entry.lines.map((l) => [l.debitCents, l.creditCents]),
+      [
+        [320000, 0],
+        [0, 320000]
+      ]
+    );
   }));
 
 test('a typed date reads year first and the entry posts on it', () =>
@@ -65,7 +72,10 @@ test('a typed date reads year first and the entry posts on it', () =>
     await openCompany(host, 'Harbour Books');
     await page.goto(`${host.url}/journal/new`);
     await page.getByRole('heading', { name: 'New Journal Entry' }).waitFor();
-    assert.deepEqual(await page.evaluate(() => [navigator.language, new Date(2026, 9, 15).toLocaleDateString()]), ['en-CA', '2026-10-15']);
+    assert.deepEqual(await page.evaluate(() => [navigator.language, new Date(2026, 9, 15).toLocaleDateString()]), [
+      'en-CA',
+      '2026-10-15'
+    ]);
     const date = page.getByLabel('Date', { exact: true });
     await date.click({ position: { x: 12, y: 12 } });
     // The first part of the field is the year; the month and day follow it.
@@ -79,7 +89,10 @@ test('a typed date reads year first and the entry posts on it', () =>
     await page.getByRole('button', { name: 'Post entry' }).click();
     await page.getByRole('heading', { name: 'General Journal' }).waitFor();
     const entries = (await host.invoke('list_journal_entries', { from: '2026-01-01', to: '2026-12-31' })).ok;
-    assert.deepEqual(entries.map((e) => [e.date, e.memo]), [['2026-10-15', 'October rent']]);
+    assert.deepEqual(
+      entries.map((e) => [e.date, e.memo]),
+      [['2026-10-15', 'October rent']]
+    );
   }));
 
 for (const size of sizes) {
@@ -99,8 +112,10 @@ for (const size of sizes) {
         const box = await open.boundingBox();
         assert.ok(box && box.x >= 0 && box.x + box.width <= size.width, `"Open →" of card ${i + 1} is off-screen`);
       }
-      assert.deepEqual(await page.locator('.company-name').evaluateAll((els) => els.map((e) => e.title).sort()),
-        [longName, unbrokenName, 'Acme'].sort());
+      assert.deepEqual(
+        await page.locator('.company-name').evaluateAll((els) => els.map((e) => e.title).sort()),
+        [longName, unbrokenName, 'Acme'].sort()
+      );
       await screenshot(page, `chooser-long-name-${size.width}.png`);
 
       await cards.filter({ hasText: unbrokenName }).click();

@@ -44,7 +44,11 @@ test('a failed first start shows its message and tries again', () =>
 
 test('a failing command shows its text unchanged, in red, where it happened', () =>
   withHost(async (host, page) => {
-    const refusal = await host.invoke('create_company', { name: '   ', fiscalYearStartMonth: 1, modules: ['purchases'] });
+    const refusal = await host.invoke('create_company', {
+      name: '   ',
+      fiscalYearStartMonth: 1,
+      modules: ['purchases']
+    });
     assert.equal(typeof refusal.err, 'string');
     await page.goto(host.url);
     await page.getByLabel('Business name').fill('   ');

@@ -64,14 +64,25 @@ test('an annual filer records and voids an instalment; a quarterly filer sees fo
     await page.getByRole('button', { name: 'Record instalment' }).click();
     const row = rowOf(page, 'Instalment · Q1');
     await row.waitFor();
-    assert.deepEqual((await cells(row)).slice(0, 4), ['June 30, 2026', 'Instalment · Q1', 'Chequing Account', '$1,000.00']);
+    assert.deepEqual((await cells(row)).slice(0, 4), [
+      'June 30, 2026',
+      'Instalment · Q1',
+      'Chequing Account',
+      '$1,000.00'
+    ]);
     await screenshot(page, 'gst-hst-overview-annual.png');
 
     await row.getByRole('button', { name: 'Void' }).click();
     await row.getByRole('button', { name: 'Void' }).waitFor({ state: 'detached' });
-    assert.equal(await row.evaluate((el) => getComputedStyle(el.querySelector('td')).textDecorationLine), 'line-through');
+    assert.equal(
+      await row.evaluate((el) => getComputedStyle(el.querySelector('td')).textDecorationLine),
+      'line-through'
+    );
     const calls = await (await fetch(`${host.url}/__calls`)).json();
-    assert.equal(calls.filter((c) => c.cmd === 'plugin:dialog|message').at(-1).args.message, 'Void this $1,000.00 payment?');
+    assert.equal(
+      calls.filter((c) => c.cmd === 'plugin:dialog|message').at(-1).args.message,
+      'Void this $1,000.00 payment?'
+    );
 
     await page.getByLabel('The CRA has you file').selectOption('quarterly');
     await page.getByText('April 1, 2026 – June 30, 2026', { exact: true }).waitFor();
@@ -82,12 +93,18 @@ test('an annual filer records and voids an instalment; a quarterly filer sees fo
       '$455.00',
       'Overdue'
     ]);
-    assert.deepEqual((await cells(rowOf(page, 'April 1, 2026 – June 30, 2026'))).slice(2), ['$26.00 refund', 'Period not over']);
+    assert.deepEqual((await cells(rowOf(page, 'April 1, 2026 – June 30, 2026'))).slice(2), [
+      '$26.00 refund',
+      'Period not over'
+    ]);
     assert.equal(await page.getByRole('button', { name: 'Record an instalment' }).count(), 0);
 
     await page.getByRole('button', { name: 'Previous fiscal year' }).click();
     await page.getByText('Fiscal year January 1, 2025 to December 31, 2025', { exact: true }).waitFor();
-    assert.deepEqual((await cells(rowOf(page, 'October 1, 2025 – December 31, 2025'))).slice(2), ['$260.00', 'Overdue']);
+    assert.deepEqual((await cells(rowOf(page, 'October 1, 2025 – December 31, 2025'))).slice(2), [
+      '$260.00',
+      'Overdue'
+    ]);
     await page.getByRole('button', { name: 'Next fiscal year' }).click();
     await page.getByText('Fiscal year January 1, 2026 to December 31, 2026', { exact: true }).waitFor();
   }));
@@ -142,7 +159,11 @@ test('a quarter is filed and paid from the return page; undo is refused while pa
     await screenshot(page, 'gst-hst-overview.png');
 
     // a sale entered later in the filed quarter: the filed figures stay, the return warns
-    await post('2026-03-15', 'Late sale', [['1010', 113000, 0], ['4000', 0, 100000], ['2100', 0, 13000]]);
+    await post('2026-03-15', 'Late sale', [
+      ['1010', 113000, 0],
+      ['4000', 0, 100000],
+      ['2100', 0, 13000]
+    ]);
     await page.reload();
     await page.getByText('Payment for the period ending March 31, 2026 · 4471', { exact: true }).waitFor();
     assert.deepEqual((await cells(rowOf(page, 'January 1, 2026 – March 31, 2026'))).slice(2), ['$455.00', 'Filed']);
@@ -162,7 +183,9 @@ test('a quarter is filed and paid from the return page; undo is refused while pa
 
 test('the quarter that ends today offers no filing; the next day it files as a refund', async () => {
   await withPage('/gst-hst/return?from=2026-04-01&to=2026-06-30', async (page) => {
-    await page.getByText("This period isn't over yet. The figures will change as you enter more for it.", { exact: true }).waitFor();
+    await page
+      .getByText("This period isn't over yet. The figures will change as you enter more for it.", { exact: true })
+      .waitFor();
     assert.equal(await page.getByRole('button', { name: 'Mark as filed' }).count(), 0);
   });
   await withPage(

@@ -94,7 +94,11 @@ export async function startHost() {
     child.on('exit', (code) => reject(new Error(`the test host ended with ${code}`)));
   });
   const invoke = async (cmd, args = {}) => {
-    const response = await fetch(`${url}/__invoke`, { method: 'POST', headers: json, body: JSON.stringify({ cmd, args }) });
+    const response = await fetch(`${url}/__invoke`, {
+      method: 'POST',
+      headers: json,
+      body: JSON.stringify({ cmd, args })
+    });
     return response.json();
   };
   return {

@@ -20,17 +20,24 @@ async function shop(host) {
   const accounts = await ok(host, 'list_accounts');
   const id = Object.fromEntries(accounts.map((a) => [a.number, a.id]));
   await ok(host, 'post_journal_entry', {
-    entry: { date: '2025-06-01', memo: 'Opening stock', lines: [
-      { accountId: id['1200'], description: '', debitCents: 500000, creditCents: 0 },
-      { accountId: id['3000'], description: '', debitCents: 0, creditCents: 500000 }
-    ] }
+    entry: {
+      date: '2025-06-01',
+      memo: 'Opening stock',
+      lines: [
+        { accountId: id['1200'], description: '', debitCents: 500000, creditCents: 0 },
+        { accountId: id['3000'], description: '', debitCents: 0, creditCents: 500000 }
+      ]
+    }
   });
   const vendor = await ok(host, 'save_vendor', { vendor: { name: 'Acme Supply', termsDays: 30, isActive: true } });
   const gadget = await ok(host, 'save_inventory_item', { item: { name: 'Gadget', sku: 'G-1', isActive: true } });
   await ok(host, 'save_bill', {
-    bill: { vendorId: vendor, billDate: '2025-09-10', dueDate: '2025-10-10', lines: [
-      { accountId: id['5000'], amountCents: 2500, itemId: gadget, quantity: 1000 }
-    ] },
+    bill: {
+      vendorId: vendor,
+      billDate: '2025-09-10',
+      dueDate: '2025-10-10',
+      lines: [{ accountId: id['5000'], amountCents: 2500, itemId: gadget, quantity: 1000 }]
+    },
     post: true
   });
   return { id, gadget };
@@ -61,10 +68,13 @@ test('items are added, made inactive and shown again by the box', () =>
     await page.getByLabel('Show inactive items (1)').check();
     await page.getByRole('row').filter({ hasText: 'Widget' }).getByText('(inactive)').waitFor();
     const items = await ok(host, 'list_inventory_items');
-    assert.deepEqual(items.map((i) => [i.name, i.sku, i.category, i.isActive]), [
-      ['Gadget', 'G-1', null, true],
-      ['Widget', null, 'Hardware', false]
-    ]);
+    assert.deepEqual(
+      items.map((i) => [i.name, i.sku, i.category, i.isActive]),
+      [
+        ['Gadget', 'G-1', null, true],
+        ['Widget', null, 'Hardware', false]
+      ]
+    );
     await screenshot(page, 'inventory-items-inactive.png');
   }));
 
@@ -110,8 +120,10 @@ test('a count is proposed at year-end, confirmed, posted, printed and voided', (
 
     await page.getByRole('button', { name: 'Void count' }).click();
     await page.getByText('This count was voided and its adjustment reversed.').waitFor();
-    assert.equal(calls.filter((c) => c.cmd === 'plugin:dialog|message').at(-1).args.message,
-      'Voiding reverses this count’s adjustment, so Inventory goes back to what it was before. Continue?');
+    assert.equal(
+      calls.filter((c) => c.cmd === 'plugin:dialog|message').at(-1).args.message,
+      'Voiding reverses this count’s adjustment, so Inventory goes back to what it was before. Continue?'
+    );
     assert.equal(await page.getByRole('button', { name: 'Void count' }).count(), 0);
     assert.equal(await ok(host, 'inventory_book_value', { date: '2025-12-31' }), 500000);
     await screenshot(page, 'inventory-count-voided.png');
@@ -130,7 +142,10 @@ test('the purchases report splits by vendor and says when nothing was bought', (
     assert.deepEqual(await gadget.locator('td').allInnerTexts(), ['G-1 · Gadget', '', '10', '$25.00', '$2.50']);
     await page.getByLabel('By vendor').check();
     await page.getByRole('row').filter({ hasText: 'Acme Supply' }).waitFor();
-    assert.equal(await page.getByRole('row').filter({ hasText: 'Total purchases' }).locator('td.num').innerText(), '$25.00');
+    assert.equal(
+      await page.getByRole('row').filter({ hasText: 'Total purchases' }).locator('td.num').innerText(),
+      '$25.00'
+    );
     await page.getByText('From posted bills, before tax. Credit notes for returns are subtracted.').waitFor();
     await screenshot(page, 'inventory-purchases.png');
   }));

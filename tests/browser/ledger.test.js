@@ -30,11 +30,14 @@ async function fillLine(page, n, account, debit, credit) {
 }
 
 // The suggestions an input offers: [value, text] of its datalist's options.
-const suggestions = (input) => input.evaluate((el) => [...(el.list?.options ?? [])].map((o) => [o.value, o.textContent]));
+const suggestions = (input) =>
+  input.evaluate((el) => [...(el.list?.options ?? [])].map((o) => [o.value, o.textContent]));
 
 // The code description beside a row's field: its text, tooltip and whether it is the lighter shade.
 const codeText = (row) =>
-  row.locator('.code-text').evaluate((el) => ({ text: el.textContent, title: el.title, follows: el.classList.contains('follows') }));
+  row
+    .locator('.code-text')
+    .evaluate((el) => ({ text: el.textContent, title: el.title, follows: el.classList.contains('follows') }));
 
 // The screen's help button: its address and its text.
 const helpButton = (page) =>
@@ -113,7 +116,12 @@ test('a new user posts, changes and voids a manual journal entry', () =>
     await page.getByRole('button', { name: 'Void' }).click();
     await page.getByText(/^Voided by #\d+$/).waitFor();
     await page.getByText(/^Voids #\d+$/).waitFor();
-    assert.ok(calls.some((c) => c.cmd === 'plugin:dialog|message' && /^Void November rent, new lease\? A reversing entry/.test(c.args.message)));
+    assert.ok(
+      calls.some(
+        (c) =>
+          c.cmd === 'plugin:dialog|message' && /^Void November rent, new lease\? A reversing entry/.test(c.args.message)
+      )
+    );
     assert.equal(await page.getByRole('link', { name: 'Change' }).count(), 0);
     assert.equal(await page.getByRole('button', { name: 'Void' }).count(), 0);
     assert.equal(await page.locator('tr.entry-head.greyed').count(), 2);
@@ -121,22 +129,41 @@ test('a new user posts, changes and voids a manual journal entry', () =>
     // An entry dated on the lock date offers neither.
     const ids = { rent: await accountId(host, '6100'), bank: await accountId(host, '1010') };
     await host.invoke('post_journal_entry', {
-      entry: { date: '2026-03-31', memo: 'March rent', lines: [
-        { accountId: ids.rent, description: '', debitCents: 5000, creditCents: 0 },
-        { accountId: ids.bank, description: '', debitCents: 0, creditCents: 5000 }] }
+      entry: {
+        date: '2026-03-31',
+        memo: 'March rent',
+        lines: [
+          { accountId: ids.rent, description: '', debitCents: 5000, creditCents: 0 },
+          { accountId: ids.bank, description: '', debitCents: 0, creditCents: 5000 }
+        ]
+      }
     });
     await host.invoke('post_journal_entry', {
-      entry: { date: '2026-04-30', memo: 'April rent', lines: [
-        { accountId: ids.rent, description: '', debitCents: 5000, creditCents: 0 },
-        { accountId: ids.bank, description: '', debitCents: 0, creditCents: 5000 }] }
+      entry: {
+        date: '2026-04-30',
+        memo: 'April rent',
+        lines: [
+          { accountId: ids.rent, description: '', debitCents: 5000, creditCents: 0 },
+          { accountId: ids.bank, description: '', debitCents: 0, creditCents: 5000 }
+        ]
+      }
     });
     await host.invoke('set_locked_through', { date: '2026-03-31' });
     await page.reload();
     await page.getByText('Books locked through March 31, 2026 ·').waitFor();
     await page.getByText('April rent').waitFor();
-    assert.equal(await page.locator('tr.entry-head', { hasText: 'March rent' }).getByRole('link', { name: 'Change' }).count(), 0);
-    assert.equal(await page.locator('tr.entry-head', { hasText: 'April rent' }).getByRole('link', { name: 'Change' }).count(), 1);
-    assert.equal(await page.locator('tr.entry-head', { hasText: 'April rent' }).getByRole('button', { name: 'Void' }).count(), 1);
+    assert.equal(
+      await page.locator('tr.entry-head', { hasText: 'March rent' }).getByRole('link', { name: 'Change' }).count(),
+      0
+    );
+    assert.equal(
+      await page.locator('tr.entry-head', { hasText: 'April rent' }).getByRole('link', { name: 'Change' }).count(),
+      1
+    );
+    assert.equal(
+      await page.locator('tr.entry-head', { hasText: 'April rent' }).getByRole('button', { name: 'Void' }).count(),
+      1
+    );
     await screenshot(page, 'journal.png');
 
     // A failed void shows its text in red and leaves the list.
@@ -173,7 +200,15 @@ test('the chart of accounts adds an account and switches accounts on and off', (
     await page.getByRole('heading', { name: 'Chart of Accounts' }).waitFor();
     for (const heading of ['Assets', 'Liabilities', 'Equity', 'Revenue', 'Cost of Sales', 'Expenses'])
       await page.getByRole('heading', { name: heading, exact: true }).waitFor();
-    assert.equal(await page.getByRole('row').filter({ hasText: '2000' }).filter({ hasText: 'Accounts Payable' }).getByRole('button').count(), 0);
+    assert.equal(
+      await page
+        .getByRole('row')
+        .filter({ hasText: '2000' })
+        .filter({ hasText: 'Accounts Payable' })
+        .getByRole('button')
+        .count(),
+      0
+    );
 
     const form = page.getByRole('form', { name: 'Add an account' });
     await form.getByLabel('Number').fill('1050');
@@ -181,7 +216,10 @@ test('the chart of accounts adds an account and switches accounts on and off', (
     await form.getByLabel('Type').selectOption({ label: 'Assets' });
     const offered = await suggestions(form.getByLabel('GIFI'));
     assert.deepEqual(offered[0], ['1000', 'Cash and deposits']);
-    assert.ok(offered.every(([code]) => code >= '1000' && code <= '2599'), JSON.stringify(offered));
+    assert.ok(
+      offered.every(([code]) => code >= '1000' && code <= '2599'),
+      JSON.stringify(offered)
+    );
     await form.getByLabel('GIFI').fill('2600');
     await form.getByRole('button', { name: 'Add account' }).click();
     await expectRedText(page, 'Asset accounts use GIFI codes 1000 to 2599.');
@@ -195,7 +233,10 @@ test('the chart of accounts adds an account and switches accounts on and off', (
     assert.deepEqual(await codeText(row), { text: 'Cash', title: 'Cash', follows: false });
     const expenses = await suggestions(page.getByLabel('GIFI code for 6100 Rent'));
     assert.ok(expenses.some(([code, text]) => code === '8910' && text === 'Rental'));
-    assert.ok(expenses.every(([code]) => code >= '8520'), JSON.stringify(expenses));
+    assert.ok(
+      expenses.every(([code]) => code >= '8520'),
+      JSON.stringify(expenses)
+    );
 
     // A bad code shows under its row only; a good one is kept.
     const code = row.getByLabel('GIFI code for 1050 Stripe Clearing');
@@ -260,7 +301,13 @@ test('a monthly recurring entry is set up and posted from the Home due panel', (
     await page.goto(`${host.url}/journal/recurring`);
     await row.getByRole('button', { name: 'Stop' }).click();
     await page.getByText('No recurring entries yet.').waitFor();
-    assert.ok(calls.some((c) => c.cmd === 'plugin:dialog|message' && c.args.message === 'Stop Office rent? Entries already posted from it stay in the journal.'));
+    assert.ok(
+      calls.some(
+        (c) =>
+          c.cmd === 'plugin:dialog|message' &&
+          c.args.message === 'Stop Office rent? Entries already posted from it stay in the journal.'
+      )
+    );
   }));
 
 test('two due entries offer Post all; a refused post stays with its message', () =>
@@ -271,7 +318,9 @@ test('two due entries offer Post all; a refused post stays with its message', ()
       { accountId: ids.bank, description: '', debitCents: 0, creditCents: 10000 }
     ];
     for (const memo of ['Loan payment', 'Parking'])
-      await host.invoke('create_recurring', { input: { memo, frequency: 'monthly', startDate: '2026-01-10', endDate: null, lines } });
+      await host.invoke('create_recurring', {
+        input: { memo, frequency: 'monthly', startDate: '2026-01-10', endDate: null, lines }
+      });
     await host.invoke('set_locked_through', { date: '2026-01-31' });
     await scriptCommands(page);
     await page.goto(host.url);
@@ -289,10 +338,20 @@ test('two due entries offer Post all; a refused post stays with its message', ()
     const parking = panel.getByRole('listitem').filter({ hasText: 'Parking' });
     await parking.getByRole('button', { name: 'Skip' }).click();
     await parking.getByText('February 10, 2026').waitFor();
-    assert.ok(calls.some((c) => c.cmd === 'plugin:dialog|message' && c.args.message === 'Skip Parking for January 10, 2026? Nothing is posted for that date.'));
+    assert.ok(
+      calls.some(
+        (c) =>
+          c.cmd === 'plugin:dialog|message' &&
+          c.args.message === 'Skip Parking for January 10, 2026? Nothing is posted for that date.'
+      )
+    );
 
     // Change and post opens the form filled from the recurring entry.
-    await panel.getByRole('listitem').filter({ hasText: 'Loan payment' }).getByRole('link', { name: 'Change and post' }).click();
+    await panel
+      .getByRole('listitem')
+      .filter({ hasText: 'Loan payment' })
+      .getByRole('link', { name: 'Change and post' })
+      .click();
     await page.getByRole('heading', { name: 'Post Recurring Entry' }).waitFor();
     await page.waitForFunction(() => document.querySelector('[aria-label="Debit of line 1"]')?.value === '100.00');
     assert.equal(await page.getByLabel('Date').inputValue(), '2026-01-10');
@@ -303,17 +362,31 @@ test('two due entries offer Post all; a refused post stays with its message', ()
     await page.getByRole('heading', { name: 'Recurring Entries', exact: true }).waitFor();
     const posted = calls.find((c) => c.cmd === 'post_recurring');
     assert.equal(posted.args.entry.lines[0].debitCents, 12000);
-    await page.getByRole('region', { name: 'Recurring entries due' }).getByRole('listitem').filter({ hasText: 'Loan payment' }).getByText('February 10, 2026').waitFor();
+    await page
+      .getByRole('region', { name: 'Recurring entries due' })
+      .getByRole('listitem')
+      .filter({ hasText: 'Loan payment' })
+      .getByText('February 10, 2026')
+      .waitFor();
   }));
 
 test('a bank account is reconciled to a difference of $0.00 and finished', () =>
   withCompany(async (host, page) => {
     const calls = await answerYes(page);
-    const ids = { bank: await accountId(host, '1010'), sales: await accountId(host, '4000'), rent: await accountId(host, '6100') };
+    const ids = {
+      bank: await accountId(host, '1010'),
+      sales: await accountId(host, '4000'),
+      rent: await accountId(host, '6100')
+    };
     const entry = (date, memo, debit, credit, amount) => ({
-      entry: { date, memo, lines: [
-        { accountId: debit, description: '', debitCents: amount, creditCents: 0 },
-        { accountId: credit, description: '', debitCents: 0, creditCents: amount }] }
+      entry: {
+        date,
+        memo,
+        lines: [
+          { accountId: debit, description: '', debitCents: amount, creditCents: 0 },
+          { accountId: credit, description: '', debitCents: 0, creditCents: amount }
+        ]
+      }
     });
     await host.invoke('post_journal_entry', entry('2026-01-05', 'Deposit', ids.bank, ids.sales, 100000));
     await host.invoke('post_journal_entry', entry('2026-01-20', 'Cheque 101', ids.rent, ids.bank, 40000));
@@ -354,7 +427,12 @@ test('a bank account is reconciled to a difference of $0.00 and finished', () =>
     await form.getByRole('button', { name: 'Add and tick' }).click();
     await form.waitFor({ state: 'detached' });
     const adjustment = calls.find((c) => c.cmd === 'add_reconciliation_adjustment');
-    assert.deepEqual(adjustment.args.input, { date: '2026-01-31', accountId: await accountId(host, '6150'), amountCents: -1250, memo: 'Monthly fee' });
+    assert.deepEqual(adjustment.args.input, {
+      date: '2026-01-31',
+      accountId: await accountId(host, '6150'),
+      amountCents: -1250,
+      memo: 'Monthly fee'
+    });
     const difference = page.locator('.gl-tile', { hasText: 'Difference' });
     await difference.getByText('$0.00').waitFor();
     assert.equal(await difference.locator('.figure').evaluate((el) => getComputedStyle(el).color), 'rgb(21, 128, 61)');
@@ -405,20 +483,35 @@ test('a bank account is reconciled to a difference of $0.00 and finished', () =>
 test("owner's draws post a debit to drawings and a credit to the chosen account", () =>
   withCompany(async (host, page) => {
     let drawn = [];
-    const calls = await scriptCommands(page, { general_ledger: () => ({ ok: drawn.length ? [{ lines: drawn }] : [] }) });
+    const calls = await scriptCommands(page, {
+      general_ledger: () => ({ ok: drawn.length ? [{ lines: drawn }] : [] })
+    });
     await page.goto(`${host.url}/owner-draws`);
     await page.getByRole('heading', { name: "Owner's Draws" }).waitFor();
     await page.getByText('None yet.').waitFor();
     const form = page.getByRole('form', { name: 'Record a draw' });
     assert.equal(await form.getByRole('button', { name: 'Record draw' }).isDisabled(), true);
     await form.getByLabel('Amount').fill('250');
-    drawn = [{ entryId: 1, date: '2026-06-01', memo: "Owner's draw", description: "Owner's draw", source: 'manual', debitCents: 25000, creditCents: 0, balanceCents: 25000 }];
+    drawn = [
+      {
+        entryId: 1,
+        date: '2026-06-01',
+        memo: "Owner's draw",
+        description: "Owner's draw",
+        source: 'manual',
+        debitCents: 25000,
+        creditCents: 0,
+        balanceCents: 25000
+      }
+    ];
     await form.getByRole('button', { name: 'Record draw' }).click();
     await page.getByText('Recorded a draw of $250.00.').waitFor();
     await page.getByText('June 1, 2026').waitFor();
     const [debit, credit] = calls.find((c) => c.cmd === 'post_journal_entry').args.entry.lines;
-    assert.deepEqual([debit.accountId, debit.debitCents, credit.accountId, credit.creditCents],
-      [await accountId(host, '3200'), 25000, await accountId(host, '1010'), 25000]);
+    assert.deepEqual(
+      [debit.accountId, debit.debitCents, credit.accountId, credit.creditCents],
+      [await accountId(host, '3200'), 25000, await accountId(host, '1010'), 25000]
+    );
     assert.equal(debit.description, "Owner's draw");
     assert.equal(await form.getByLabel('Amount').inputValue(), '');
     await screenshot(page, 'owner-draws.png');
@@ -432,7 +525,9 @@ test('a sole proprietor sets the T2125 lines of income accounts; others keep GIF
     assert.ok(saved.ok, JSON.stringify(saved));
     const calls = await scriptCommands(page);
     await page.goto(`${host.url}/accounts`);
-    await page.getByText("Each income and expense account has the T2125 line it's reported on.", { exact: false }).waitFor();
+    await page
+      .getByText("Each income and expense account has the T2125 line it's reported on.", { exact: false })
+      .waitFor();
     const { ok: before } = await host.invoke('list_accounts');
     const rent = before.find((a) => a.number === '6100');
     const field = page.getByLabel('T2125 line for 6100 Rent');
@@ -448,14 +543,23 @@ test('a sole proprietor sets the T2125 lines of income accounts; others keep GIF
     assert.equal(lines.length, 22);
     assert.deepEqual(lines.at(-1), ['0000', 'Leave off the T2125']);
     const costs = await suggestions(page.getByLabel('T2125 line for 5000 Purchases'));
-    assert.deepEqual(costs.map(([line]) => line), ['8320', '8340', '8360', '8450', '8500', '0000']);
+    assert.deepEqual(
+      costs.map(([line]) => line),
+      ['8320', '8340', '8360', '8450', '8500', '0000']
+    );
     assert.equal(costs[4][1], 'Year-end inventory adjustment (uses opening and closing inventory)');
     assert.equal((await suggestions(page.getByLabel('GIFI code for 1010 Chequing Account')))[0][0], '1000');
 
     await field.fill(' 0000 ');
     await field.blur();
-    await page.waitForFunction(() => document.querySelector('[aria-label="T2125 line for 6100 Rent"]')?.placeholder === '0000');
-    assert.deepEqual(await codeText(rentRow), { text: 'Leave off the T2125', title: 'Leave off the T2125', follows: false });
+    await page.waitForFunction(
+      () => document.querySelector('[aria-label="T2125 line for 6100 Rent"]')?.placeholder === '0000'
+    );
+    assert.deepEqual(await codeText(rentRow), {
+      text: 'Leave off the T2125',
+      title: 'Leave off the T2125',
+      follows: false
+    });
     assert.deepEqual(calls.find((c) => c.cmd === 'set_account_t2125').args, { accountId: rent.id, line: '0000' });
     await field.blur();
     assert.equal(calls.filter((c) => c.cmd === 'set_account_t2125').length, 1);

@@ -30,7 +30,11 @@ async function withPage(route, fn) {
 }
 
 const cellsOf = (page, label) =>
-  page.locator('.rpt-table tr').filter({ has: page.getByText(label, { exact: true }) }).first().locator('td');
+  page
+    .locator('.rpt-table tr')
+    .filter({ has: page.getByText(label, { exact: true }) })
+    .first()
+    .locator('td');
 
 async function rowTexts(page, label) {
   return (await cellsOf(page, label).allInnerTexts()).map((t) => t.trim());
@@ -121,7 +125,10 @@ test('the balance sheet reloads on a new date, refuses an empty one and keeps qu
 
     const before = (await shellCalls(host, 'plugin:dialog|save')).length;
     await page.getByRole('button', { name: 'Export to Excel' }).click();
-    await page.waitForFunction(async (n) => (await (await fetch('/__calls')).json()).filter((c) => c.cmd === 'plugin:dialog|save').length > n, before);
+    await page.waitForFunction(
+      async (n) => (await (await fetch('/__calls')).json()).filter((c) => c.cmd === 'plugin:dialog|save').length > n,
+      before
+    );
     await page.waitForTimeout(200);
     assert.equal(await page.getByText('Saved to', { exact: false }).count(), 0);
     assert.equal(await page.locator('.rpt-error').count(), 0);
@@ -195,7 +202,9 @@ test('the trial balance lists debits and credits with the earlier years on one l
       '$2,000.00'
     ]);
     assert.deepEqual(await rowTexts(page, 'Total'), ['', 'Total', '', '$18,136.00', '$18,136.00']);
-    await page.getByText('Income and expense accounts are for the fiscal year starting January 1, 2026.', { exact: false }).waitFor();
+    await page
+      .getByText('Income and expense accounts are for the fiscal year starting January 1, 2026.', { exact: false })
+      .waitFor();
     assert.equal(await page.getByText("Debits and credits don't agree.", { exact: false }).count(), 0);
     await screenshot(page, 'report-trial-balance.png');
 
@@ -226,7 +235,9 @@ test('the general ledger shows balances on the normal side and exports every lin
   withPage(`/reports/ledger?account=${ids['4000']}&from=2026-01-01&to=2026-06-30`, async (page) => {
     await page.getByRole('heading', { name: '4000 · Sales' }).waitFor();
     assert.equal(await page.getByLabel('Account').inputValue(), String(ids['4000']));
-    const [sales] = (await host.invoke('general_ledger', { from: '2026-01-01', to: '2026-06-30', accountId: ids['4000'] })).ok;
+    const [sales] = (
+      await host.invoke('general_ledger', { from: '2026-01-01', to: '2026-06-30', accountId: ids['4000'] })
+    ).ok;
     assert.equal(sales.closingCents, -500000);
     assert.deepEqual(await rowTexts(page, 'Consulting, January "rush" · Design, phase 1'), [
       'January 20, 2026',
@@ -235,7 +246,13 @@ test('the general ledger shows balances on the normal side and exports every lin
       '$5,000.00',
       '$5,000.00'
     ]);
-    assert.deepEqual(await rowTexts(page, 'Closing balance'), ['June 30, 2026', 'Closing balance', '', '', '$5,000.00']);
+    assert.deepEqual(await rowTexts(page, 'Closing balance'), [
+      'June 30, 2026',
+      'Closing balance',
+      '',
+      '',
+      '$5,000.00'
+    ]);
 
     const chosen = path.join(host.home, 'gl.csv');
     await exportTo(page, chosen);
@@ -256,7 +273,13 @@ test('the general ledger shows balances on the normal side and exports every lin
     await page.getByLabel('To').fill('2026-06-15');
     await page.getByText('June 1, 2026 to June 15, 2026', { exact: true }).waitFor();
     // accounts with a balance brought forward still show, without lines
-    assert.deepEqual(await rowTexts(page, 'Opening balance'), ['June 1, 2026', 'Opening balance', '', '', '$16,202.66']);
+    assert.deepEqual(await rowTexts(page, 'Opening balance'), [
+      'June 1, 2026',
+      'Opening balance',
+      '',
+      '',
+      '$16,202.66'
+    ]);
     await page.getByLabel('From').fill('2025-01-01');
     await page.getByLabel('To').fill('2025-01-31');
     await page.getByText('No entries in this period.', { exact: true }).waitFor();
@@ -286,7 +309,14 @@ test('books that do not balance are flagged on the balance sheet, the trial bala
         }
       },
       trial_balance: {
-        ok: { asOf: '2026-06-30', fiscalYearStart: '2026-01-01', lines: [], priorYearsEarningsCents: 0, totalDebitCents: 5, totalCreditCents: 0 }
+        ok: {
+          asOf: '2026-06-30',
+          fiscalYearStart: '2026-01-01',
+          lines: [],
+          priorYearsEarningsCents: 0,
+          totalDebitCents: 5,
+          totalCreditCents: 0
+        }
       },
       gifi_report: {
         ok: {
@@ -299,7 +329,12 @@ test('books that do not balance are flagged on the balance sheet, the trial bala
           retainedEarnings: [],
           incomeStatement: [
             { code: '9999', amountCents: 0, isTotal: true, accounts: [] },
-            { code: '9123', amountCents: 70, isTotal: false, accounts: [{ accountId: 1, number: '6999', name: 'Odd', amountCents: 70 }] }
+            {
+              code: '9123',
+              amountCents: 70,
+              isTotal: false,
+              accounts: [{ accountId: 1, number: '6999', name: 'Odd', amountCents: 70 }]
+            }
           ],
           unmapped: [],
           ledgerNetIncomeCents: 300
@@ -308,12 +343,17 @@ test('books that do not balance are flagged on the balance sheet, the trial bala
     });
     await page.goto(`${host.url}/reports/balance-sheet`);
     await page
-      .getByText("Assets don't equal liabilities plus equity (off by $190.00). Restore a recent backup or contact support.", { exact: true })
+      .getByText(
+        "Assets don't equal liabilities plus equity (off by $190.00). Restore a recent backup or contact support.",
+        { exact: true }
+      )
       .waitFor();
     assert.equal(await page.getByText('Net Loss, January 1, 2026 to date', { exact: true }).count(), 1);
     await page.getByRole('link', { name: 'Trial Balance' }).click();
     await page
-      .getByText("Debits and credits don't agree. The books may be damaged; restore a backup or contact support.", { exact: true })
+      .getByText("Debits and credits don't agree. The books may be damaged; restore a backup or contact support.", {
+        exact: true
+      })
       .waitFor();
     await page.getByRole('link', { name: 'GIFI (for the T2)' }).click();
     await page

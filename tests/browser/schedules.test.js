@@ -20,7 +20,11 @@ async function withBooks(options, route, fn) {
   }
 }
 
-const rowOf = (page, code) => page.locator('.rpt-table tr').filter({ has: page.locator('td.code', { hasText: code }) }).first();
+const rowOf = (page, code) =>
+  page
+    .locator('.rpt-table tr')
+    .filter({ has: page.locator('td.code', { hasText: code }) })
+    .first();
 async function cells(row) {
   await row.waitFor();
   return (await row.locator('td').allInnerTexts()).map((t) => t.trim().split('\n')[0]);
@@ -46,7 +50,11 @@ test('the GIFI page opens on the last fiscal year, copies and exports its three 
     ]);
     await rowOf(page, '1002').locator('summary').click();
     await page.getByText('1010 · Chequing Account', { exact: true }).waitFor();
-    assert.deepEqual(await cells(rowOf(page, '3640')), ['3640', 'Total liabilities and shareholder equity', '$12,260.00']);
+    assert.deepEqual(await cells(rowOf(page, '3640')), [
+      '3640',
+      'Total liabilities and shareholder equity',
+      '$12,260.00'
+    ]);
     assert.equal(await page.locator('.rpt-amber').count(), 0);
     await screenshot(page, 'report-gifi.png');
 
@@ -95,7 +103,9 @@ test('the GIFI page opens on the last fiscal year, copies and exports its three 
     assert.ok(!('err' in uncoded), uncoded.err);
     await page.getByRole('button', { name: 'This fiscal year' }).click();
     await page.getByText('January 1, 2026 to December 31, 2026', { exact: true }).waitFor();
-    await page.getByText("These accounts have no GIFI code, so they're left out of the report", { exact: false }).waitFor();
+    await page
+      .getByText("These accounts have no GIFI code, so they're left out of the report", { exact: false })
+      .waitFor();
     await page.getByText('6150 · Bank Charges: $12.34', { exact: true }).waitFor();
     assert.equal(await page.getByText('differ by', { exact: false }).count(), 0);
     await page.getByLabel('to', { exact: true }).fill('2025-12-31');
@@ -106,22 +116,36 @@ test('the GIFI page opens on the last fiscal year, copies and exports its three 
 
 test('the T2125 page uses calendar years, halves meals, explains the difference and exports its parts', () =>
   withBooks({ structure: 'sole_proprietorship', startMonth: 4 }, '/reports/t2125', async (host, { post }, open) => {
-    await post('2026-06-02', 'Client lunch', [['6270', 10101, 0], ['1010', 0, 10101]]);
-    await post('2026-06-15', 'Amortization', [['6220', 30000, 0], ['1510', 0, 30000]]);
+    await post('2026-06-02', 'Client lunch', [
+      ['6270', 10101, 0],
+      ['1010', 0, 10101]
+    ]);
+    await post('2026-06-15', 'Amortization', [
+      ['6220', 30000, 0],
+      ['1510', 0, 30000]
+    ]);
     const page = await open();
     await page.getByRole('heading', { name: 'T2125 Statement of Business Activities' }).waitFor();
     await page.getByText('January 1, 2025 to December 31, 2025', { exact: true }).waitFor();
     await page.getByText("Your books' year starts in April.", { exact: false }).waitFor();
     assert.equal(await page.getByText('Part 3D', { exact: false }).count(), 0);
-    assert.deepEqual(await cells(rowOf(page, '9933')), ['9933', 'Capital contributions in the current year', '$10,000.00']);
+    assert.deepEqual(await cells(rowOf(page, '9933')), [
+      '9933',
+      'Capital contributions in the current year',
+      '$10,000.00'
+    ]);
 
     await page.getByRole('button', { name: 'This year' }).click();
     await page.getByText('January 1, 2026 to December 31, 2026', { exact: true }).waitFor();
     assert.deepEqual(await cells(rowOf(page, '8523')), ['8523', 'Meals and entertainment', '$50.50']);
     await rowOf(page, '8523').locator('summary').click();
-    await page.getByText('Only half of the $101.01 spent can be claimed, so the line shows half.', { exact: true }).waitFor();
+    await page
+      .getByText('Only half of the $101.01 spent can be claimed, so the line shows half.', { exact: true })
+      .waitFor();
     await page.getByText('Why line 9369 differs from the profit in your books ($2,886.65)', { exact: true }).waitFor();
-    await page.getByText('Only half of meals and entertainment can be claimed: $50.51 isn\'t.', { exact: true }).waitFor();
+    await page
+      .getByText("Only half of meals and entertainment can be claimed: $50.51 isn't.", { exact: true })
+      .waitFor();
     await page.getByText('These accounts are left off the T2125 ($300.00).', { exact: false }).waitFor();
     await screenshot(page, 'report-t2125.png');
     // printing opens every account list, and puts back the ones that were folded

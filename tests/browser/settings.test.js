@@ -4,7 +4,15 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { browserSuite, expectRedText, openCompany, screenshot, scriptCommands, scriptShell, shellCalls } from './harness.js';
+import {
+  browserSuite,
+  expectRedText,
+  openCompany,
+  screenshot,
+  scriptCommands,
+  scriptShell,
+  shellCalls
+} from './harness.js';
 
 const withHost = browserSuite();
 
@@ -163,5 +171,8 @@ test('backups page: back up now, see it listed, change the folder and go back to
     await button(page, 'Use default').click();
     await page.getByText('Backups will go to Documents on this computer.').waitFor();
     assert.equal(await page.locator('.folder-path').textContent(), made.folder);
-    assert.deepEqual(calls.filter((c) => c.cmd === 'set_backup_folder').map((c) => c.args), [{ folder: usb }, { folder: null }]);
+    assert.deepEqual(
+      calls.filter((c) => c.cmd === 'set_backup_folder').map((c) => c.args),
+      [{ folder: usb }, { folder: null }]
+    );
   }));

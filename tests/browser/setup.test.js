@@ -55,15 +55,24 @@ test('eight questions with no extra steps, then the books open at Home', () =>
     await heading(page, "You're all set");
     assert.equal(await counter(page).count(), 0);
     assert.equal(await page.getByRole('progressbar').getAttribute('aria-valuenow'), '100');
-    await page.getByText('Just the basics: your books, bank reconciliation and reports. Nothing extra to learn.').waitFor();
+    await page
+      .getByText('Just the basics: your books, bank reconciliation and reports. Nothing extra to learn.')
+      .waitFor();
     await screenshot(page, 'setup-summary-basics.png');
 
     await button(page, 'Finish and open my books').click();
     await page.getByText('What would you like to do?').waitFor();
     assert.equal(new URL(page.url()).pathname, '/');
-    const sent = calls.filter((c) => c.cmd !== 'list_tax_codes' && !c.cmd.startsWith('plugin:') &&
-      !['current_company', 'get_backup_status', 'due_recurring'].includes(c.cmd));
-    assert.deepEqual(sent.map((c) => c.cmd), ['update_company_details', 'set_modules', 'finish_setup']);
+    const sent = calls.filter(
+      (c) =>
+        c.cmd !== 'list_tax_codes' &&
+        !c.cmd.startsWith('plugin:') &&
+        !['current_company', 'get_backup_status', 'due_recurring'].includes(c.cmd)
+    );
+    assert.deepEqual(
+      sent.map((c) => c.cmd),
+      ['update_company_details', 'set_modules', 'finish_setup']
+    );
     assert.deepEqual(sent[1].args, { modules: [] });
     assert.equal(sent[0].args.details.province, 'ON');
     assert.equal(sent[0].args.details.businessStructure, 'corporation');
@@ -91,7 +100,9 @@ test('twelve questions with every extra step; Finish stops at a failure and carr
     await option(page, 'Sole proprietorship').click();
     await heading(page, 'When does your business year start?');
     await page.getByLabel('Another month').selectOption('4');
-    await page.getByText('A sole proprietorship almost always has to use the calendar year', { exact: false }).waitFor();
+    await page
+      .getByText('A sole proprietorship almost always has to use the calendar year', { exact: false })
+      .waitFor();
     await page.getByLabel('Another month').selectOption('1');
     await button(page, 'Continue').click();
     await option(page, 'Yes').click(); // invoices
@@ -105,8 +116,10 @@ test('twelve questions with every extra step; Finish stops at a failure and carr
     await page.getByText('In Nova Scotia, you charge HST at 14%.').waitFor();
     await page.getByLabel('GST/HST number').fill('123456789RT001');
     await button(page, 'Continue').click();
-    await expectRedText(page,
-      'Your GST/HST number should look like 123456789 RT 0001: your 9-digit business number, RT, then 4 digits.');
+    await expectRedText(
+      page,
+      'Your GST/HST number should look like 123456789 RT 0001: your 9-digit business number, RT, then 4 digits.'
+    );
     await page.getByLabel('GST/HST number').fill('123456789 rt 0001');
     await button(page, 'Quarterly').click();
     await button(page, 'Continue').click();
@@ -127,9 +140,18 @@ test('twelve questions with every extra step; Finish stops at a failure and carr
     await button(page, 'Continue').click();
 
     await heading(page, "You're all set");
-    for (const name of ['GST/HST', 'Purchases & Payables', 'Sales & Invoicing', 'Inventory', 'Invoice Scanning', 'Payroll'])
+    for (const name of [
+      'GST/HST',
+      'Purchases & Payables',
+      'Sales & Invoicing',
+      'Inventory',
+      'Invoice Scanning',
+      'Payroll'
+    ])
       await page.locator('.enabled strong', { hasText: name }).first().waitFor();
-    await page.getByText("Record money you take out for yourself under Accounting › Owner's Draws, not as wages or expenses.").waitFor();
+    await page
+      .getByText("Record money you take out for yourself under Accounting › Owner's Draws, not as wages or expenses.")
+      .waitFor();
     await screenshot(page, 'setup-summary-all.png');
 
     await button(page, 'Finish and open my books').click();
@@ -182,7 +204,10 @@ test('Skip stores only that setup is done; a reopened set of questions can be ca
     await button(page, "I'll set things up myself").click();
     await heading(page, 'Help');
     const writes = calls.filter((c) => ['update_company_details', 'set_modules', 'finish_setup'].includes(c.cmd));
-    assert.deepEqual(writes.map((c) => c.cmd), ['finish_setup']);
+    assert.deepEqual(
+      writes.map((c) => c.cmd),
+      ['finish_setup']
+    );
 
     await page.getByRole('link', { name: 'Settings' }).click();
     await page.getByRole('link', { name: 'Features' }).click();

@@ -8,7 +8,13 @@ const withHost = browserSuite();
 const withSetUpCompany = (fn) => withHost(fn, (host) => openCompany(host, 'Tidewater'));
 
 const script = scriptShell;
-const offer = { rid: 7, currentVersion: '0.7.7', version: '0.8.0', date: null, body: 'Faster reports.\nNew T4 layout.' };
+const offer = {
+  rid: 7,
+  currentVersion: '0.7.7',
+  version: '0.8.0',
+  date: null,
+  body: 'Faster reports.\nNew T4 layout.'
+};
 const banner = (page) => page.locator('.banner.update');
 
 // Holds the page's download call so the test can send its events one at a time, as the
@@ -19,7 +25,8 @@ async function holdDownload(page) {
     page.route('**/__invoke', async (route) => {
       const call = JSON.parse(route.request().postData() ?? '{}');
       if (call.cmd !== 'plugin:updater|download_and_install') return route.fallback();
-      release = (answer) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answer) });
+      release = (answer) =>
+        route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answer) });
       resolve(call);
     });
   });
@@ -52,14 +59,20 @@ test('the banner counts 0 to 100 per cent for a download of known size, then res
       seen.push(Number(/Downloading (\d+)%/.exec(await text())?.[1]));
       if (i === 100) await screenshot(page, 'update-downloading.png');
     }
-    assert.deepEqual(seen, Array.from({ length: 200 }, (_, i) => Math.round(((i + 1) * 100) / 200)));
+    assert.deepEqual(
+      seen,
+      Array.from({ length: 200 }, (_, i) => Math.round(((i + 1) * 100) / 200))
+    );
     await send(page, call.args.channel, { event: 'Finished' });
     download.answer({ ok: null });
     for (let tries = 0; tries < 50; tries++) {
       if ((await shellCalls(host)).some((c) => c.cmd === 'plugin:process|restart')) break;
       await new Promise((r) => setTimeout(r, 100));
     }
-    assert.ok((await shellCalls(host)).some((c) => c.cmd === 'plugin:process|restart'), 'the program is restarted');
+    assert.ok(
+      (await shellCalls(host)).some((c) => c.cmd === 'plugin:process|restart'),
+      'the program is restarted'
+    );
   }));
 
 test('a download scripted in the host with its events ends in a restart', () =>
@@ -82,7 +95,10 @@ test('a download scripted in the host with its events ends in a restart', () =>
     const download = calls.find((c) => c.cmd === 'plugin:updater|download_and_install');
     assert.equal(download.args.rid, 7);
     assert.equal(typeof download.args.channel, 'number');
-    assert.ok(calls.some((c) => c.cmd === 'plugin:process|restart'), 'the program is restarted');
+    assert.ok(
+      calls.some((c) => c.cmd === 'plugin:process|restart'),
+      'the program is restarted'
+    );
     assert.equal(await banner(page).getByText("Couldn't install the update", { exact: false }).count(), 0);
   }));
 
@@ -91,15 +107,23 @@ test('a download without a size shows no percentage; a failure offers the instal
     await script(host, 'plugin:updater|check', { ok: { ...offer, body: '' } });
     await script(host, 'plugin:updater|download_and_install', {
       err: 'The update package failed its signature check.',
-      events: [{ event: 'Started', data: { contentLength: null } }, { event: 'Progress', data: { chunkLength: 10 } }]
+      events: [
+        { event: 'Started', data: { contentLength: null } },
+        { event: 'Progress', data: { chunkLength: 10 } }
+      ]
     });
     await page.goto(host.url);
     await banner(page).getByText('Version 0.8.0 is available.').waitFor();
     assert.equal(await banner(page).locator('.notes').count(), 0);
     await banner(page).getByRole('button', { name: 'Install and restart' }).click();
-    await banner(page).getByText("Couldn't install the update: The update package failed its signature check.").waitFor();
+    await banner(page)
+      .getByText("Couldn't install the update: The update package failed its signature check.")
+      .waitFor();
     await banner(page).getByRole('button', { name: 'Install and restart' }).waitFor();
-    assert.equal((await shellCalls(host)).some((c) => c.cmd === 'plugin:process|restart'), false);
+    assert.equal(
+      (await shellCalls(host)).some((c) => c.cmd === 'plugin:process|restart'),
+      false
+    );
 
     // Events from the host with no total: the downloading text never shows a number.
     const download = await holdDownload(page);
@@ -150,8 +174,8 @@ test('help: the index by title, an article with its blocks, an unknown topic', (
     assert.equal(await page.locator('.article figure').count(), 0, 'images not in the pages are left out');
     await page.getByRole('link', { name: 'locking the books' }).click();
     await page.getByRole('heading', { name: 'Locking the books', level: 1 }).waitFor();
-    assert.ok(await page.locator('.article ol li').count() >= 3);
-    assert.ok(await page.locator('.article aside.tip').count() >= 1);
+    assert.ok((await page.locator('.article ol li').count()) >= 3);
+    assert.ok((await page.locator('.article aside.tip').count()) >= 1);
     await screenshot(page, 'help-article.png');
 
     await page.goto(`${host.url}/help/no-such-topic`);

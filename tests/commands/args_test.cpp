@@ -50,12 +50,14 @@ TEST(Args, FailureTextsNameKeyCommandAndReason) {
     EXPECT_EQ(read_failure<std::string>(c.text, "folder"), c.expected) << c.text;
 
   // Numbers out of range are values of the wrong range; a fraction is the wrong type.
-  EXPECT_EQ(read_failure<std::uint32_t>(R"({"folder": -1})", "folder"), prefix + "invalid value: integer `-1`, expected u32");
+  EXPECT_EQ(read_failure<std::uint32_t>(R"({"folder": -1})", "folder"),
+            prefix + "invalid value: integer `-1`, expected u32");
   EXPECT_EQ(read_failure<std::uint32_t>(R"({"folder": 4294967296})", "folder"),
             prefix + "invalid value: integer `4294967296`, expected u32");
   EXPECT_EQ(read_failure<std::int64_t>(R"({"folder": 18446744073709551615})", "folder"),
             prefix + "invalid value: integer `18446744073709551615`, expected i64");
-  EXPECT_EQ(read_failure<std::int64_t>(R"({"folder": 1.5})", "folder"), prefix + "invalid type: floating point `1.5`, expected i64");
+  EXPECT_EQ(read_failure<std::int64_t>(R"({"folder": 1.5})", "folder"),
+            prefix + "invalid type: floating point `1.5`, expected i64");
 }
 
 TEST(Args, OptionalArgumentsReadAbsentAndNullAsNone) {
@@ -92,11 +94,13 @@ TEST(Args, RecordsReadTheirFieldsByKey) {
   auto missing = Args::parse("save_sample", R"({"sample": {"amountCents": 1}})")->get<Sample>("sample");
   EXPECT_EQ(missing.error().message(), "invalid args `sample` for command `save_sample`: missing field `name`");
   auto wrong = Args::parse("save_sample", R"({"sample": [1]})")->get<Sample>("sample");
-  EXPECT_EQ(wrong.error().message(), "invalid args `sample` for command `save_sample`: invalid type: sequence, expected struct Sample");
+  EXPECT_EQ(wrong.error().message(),
+            "invalid args `sample` for command `save_sample`: invalid type: sequence, expected struct Sample");
 }
 
 TEST(Args, ARecordRepeatingAKeyIsRefused) {
-  auto args = Args::parse("save_sample", R"({"sample": {"name": "a", "name": "b", "amountCents": 1}, "other": {"x": 1}})");
+  auto args =
+      Args::parse("save_sample", R"({"sample": {"name": "a", "name": "b", "amountCents": 1}, "other": {"x": 1}})");
   ASSERT_TRUE(args) << reason_of(args);
   auto sample = args->get<Sample>("sample");
   ASSERT_FALSE(sample);

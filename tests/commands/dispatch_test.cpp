@@ -34,14 +34,16 @@ TEST(CommandTable, HoldsEveryNameOnceWithinTheLengthLimits) {
     EXPECT_TRUE(names.insert(command.name).second) << command.name;
     EXPECT_GE(command.name.size(), 8u) << command.name;
     EXPECT_LE(command.name.size(), 31u) << command.name;
-    for (char c : command.name) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') << command.name;
+    for (char c : command.name)
+      EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') << command.name;
     EXPECT_EQ(find_command(command.name), &command);
   }
 }
 
 TEST(CommandTable, MatchesOnlyTheExactName) {
   Host host;
-  for (std::string name : {"Close_company", "close_company ", "close_compan", "close_companyy", "", "plugin:app|version"}) {
+  for (std::string name :
+       {"Close_company", "close_company ", "close_compan", "close_companyy", "", "plugin:app|version"}) {
     auto answer = host.call_now(name);
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(Json::parse(answer.json), "Command " + name + " not found");

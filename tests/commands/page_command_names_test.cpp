@@ -15,7 +15,7 @@
 namespace {
 
 struct PageCall {
-  std::string name;  // empty when the call does not write its name out
+  std::string name;   // empty when the call does not write its name out
   std::string where;  // "file:line"
 };
 
@@ -81,8 +81,8 @@ std::vector<PageCall> page_calls(const std::filesystem::path& root) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     auto extension = entry.path().extension();
     if (!entry.is_regular_file() || (extension != ".js" && extension != ".ts" && extension != ".svelte")) continue;
-    auto in_file = invoke_calls(testing_support::read_file(entry.path()),
-                                std::filesystem::relative(entry.path(), root).string());
+    auto in_file =
+        invoke_calls(testing_support::read_file(entry.path()), std::filesystem::relative(entry.path(), root).string());
     calls.insert(calls.end(), in_file.begin(), in_file.end());
   }
   return calls;

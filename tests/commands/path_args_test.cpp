@@ -17,7 +17,9 @@ std::map<std::filesystem::path, std::string> files_under(const std::filesystem::
   return files;
 }
 
-std::string with_nul(const std::string& before, const std::string& after) { return before + std::string(1, '\0') + after; }
+std::string with_nul(const std::string& before, const std::string& after) {
+  return before + std::string(1, '\0') + after;
+}
 
 }  // namespace
 
@@ -32,7 +34,8 @@ TEST(PathArguments, ANulInAPathIsRefusedAndNoFileChanges) {
   Json backup = runner.call("back_up_company");
   ASSERT_TRUE(backup.is_object()) << backup;
   std::string company = (home / "data" / "companies" / made["file"].get<std::string>()).string();
-  std::string backup_path = (std::filesystem::path(backup["folder"].get<std::string>()) / backup["fileName"].get<std::string>()).string();
+  std::string backup_path =
+      (std::filesystem::path(backup["folder"].get<std::string>()) / backup["fileName"].get<std::string>()).string();
   runner.call("close_company");
   auto before = files_under(home.path());
 
@@ -42,12 +45,21 @@ TEST(PathArguments, ANulInAPathIsRefusedAndNoFileChanges) {
     std::string error;
   } cases[] = {
       {"save_csv", {{"path", with_nul(company, ".csv")}, {"contents", "a,b\r\n"}}, "error: Invalid argument"},
-      {"save_csv", {{"path", with_nul((home / "new.csv").string(), ".txt")}, {"contents", "a"}}, "error: Invalid argument"},
-      {"inspect_backup", {{"path", with_nul(backup_path, ".x")}}, "error: Couldn't read " + with_nul(backup_path, ".x") + ": Invalid argument"},
-      {"restore_backup", {{"path", with_nul(backup_path, "")}}, "error: Couldn't read " + with_nul(backup_path, "") + ": Invalid argument"},
-      {"set_backup_folder", {{"folder", with_nul(home.path().string(), "/x")}},
+      {"save_csv",
+       {{"path", with_nul((home / "new.csv").string(), ".txt")}, {"contents", "a"}},
+       "error: Invalid argument"},
+      {"inspect_backup",
+       {{"path", with_nul(backup_path, ".x")}},
+       "error: Couldn't read " + with_nul(backup_path, ".x") + ": Invalid argument"},
+      {"restore_backup",
+       {{"path", with_nul(backup_path, "")}},
+       "error: Couldn't read " + with_nul(backup_path, "") + ": Invalid argument"},
+      {"set_backup_folder",
+       {{"folder", with_nul(home.path().string(), "/x")}},
        "error: The folder " + with_nul(home.path().string(), "/x") + " wasn't found."},
-      {"open_company", {{"file", with_nul(made["file"].get<std::string>(), "x.sqlite")}}, "error: Invalid company file name."},
+      {"open_company",
+       {{"file", with_nul(made["file"].get<std::string>(), "x.sqlite")}},
+       "error: Invalid company file name."},
   };
   for (const auto& c : cases) EXPECT_EQ(runner.call(c.command, c.args.dump()), Json(c.error)) << c.command;
   EXPECT_EQ(files_under(home.path()), before);
@@ -60,7 +72,8 @@ TEST(PathArguments, AnExportWithALongLegalNameSaves) {
   CommandRunner runner(home / "data");
   for (std::string stem : {std::string(251, 'a'), std::string(236, 'b'), "é" + std::string(245, 'c')}) {
     auto path = home / (stem + ".csv");
-    ASSERT_EQ(runner.call("save_csv", Json{{"path", path.string()}, {"contents", "x\r\n"}}.dump()), nullptr) << stem.size();
+    ASSERT_EQ(runner.call("save_csv", Json{{"path", path.string()}, {"contents", "x\r\n"}}.dump()), nullptr)
+        << stem.size();
     EXPECT_EQ(read_file(path), "\xEF\xBB\xBFx\r\n");
   }
   EXPECT_EQ(files_under(home.path()).size(), 3u);

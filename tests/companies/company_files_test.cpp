@@ -38,19 +38,21 @@ TEST(ListCompanies, SortsByLoweredNameAndStandsUnreadableFilesUnderTheirFileName
   {
     // A file older than the accountant's-copy columns.
     auto conn = plain(dir / "old.sqlite");
-    ASSERT_TRUE(conn.exec("CREATE TABLE company_info (id INTEGER PRIMARY KEY, name TEXT); "
-                          "INSERT INTO company_info VALUES (1, 'Old Books')"));
+    ASSERT_TRUE(
+        conn.exec("CREATE TABLE company_info (id INTEGER PRIMARY KEY, name TEXT); "
+                  "INSERT INTO company_info VALUES (1, 'Old Books')"));
   }
   {
     auto conn = plain(dir / "copy.sqlite");
-    ASSERT_TRUE(conn.exec("CREATE TABLE company_info (id INTEGER PRIMARY KEY, name TEXT, copy_id TEXT); "
-                          "INSERT INTO company_info VALUES (1, 'Client Copy', 'abc')"));
+    ASSERT_TRUE(
+        conn.exec("CREATE TABLE company_info (id INTEGER PRIMARY KEY, name TEXT, copy_id TEXT); "
+                  "INSERT INTO company_info VALUES (1, 'Client Copy', 'abc')"));
   }
 
   auto listed = companies::list(dir.path());
   ASSERT_TRUE(listed) << listed.error().message();
-  EXPECT_EQ(names_of(*listed), (std::vector<std::string>{"Apple", "banana", "cherry", "Client Copy", "Old Books",
-                                                          "x.sqlite"}));
+  EXPECT_EQ(names_of(*listed),
+            (std::vector<std::string>{"Apple", "banana", "cherry", "Client Copy", "Old Books", "x.sqlite"}));
   for (const auto& c : *listed) {
     EXPECT_EQ(c.accountant_copy, c.name == "Client Copy") << c.name;
     if (c.name == "x.sqlite") {
@@ -69,12 +71,14 @@ TEST(ListCompanies, FolderThatCantBeReadFails) {
 
 TEST(CreateCompany, TrimsTheNameAndWritesTheDetailsRowAndModules) {
   Host host;
-  auto made = host.ok("create_company", {{"name", "  Acme  "}, {"fiscalYearStartMonth", 4}, {"modules", {"payroll", "sales"}}});
+  auto made =
+      host.ok("create_company", {{"name", "  Acme  "}, {"fiscalYearStartMonth", 4}, {"modules", {"payroll", "sales"}}});
   EXPECT_EQ(made.dump(), R"({"file":"acme.sqlite","name":"Acme","accountantCopy":false})");
   auto conn = plain(host.companies() / "acme.sqlite");
   EXPECT_EQ(*conn.query_int64("PRAGMA user_version"), 31);
-  EXPECT_EQ(*conn.query_optional_text("SELECT name || '/' || fiscal_year_start_month || '/' || setup_done FROM company_info"),
-            "Acme/4/0");
+  EXPECT_EQ(
+      *conn.query_optional_text("SELECT name || '/' || fiscal_year_start_month || '/' || setup_done FROM company_info"),
+      "Acme/4/0");
   EXPECT_EQ(host.ok("list_companies"), Json::array({made}));
 }
 
@@ -97,7 +101,8 @@ TEST(CreateCompany, RefusesInTheOrderOfItsChecksAndCreatesNothing) {
            {"Widgets", 1, {"inventory"}, "Inventory needs Purchases & Payables to be turned on."},
            {"Widgets", 1, {"nope"}, "Unknown module: nope"},
        }) {
-    auto message = host.error("create_company", {{"name", c.name}, {"fiscalYearStartMonth", c.month}, {"modules", c.modules}});
+    auto message =
+        host.error("create_company", {{"name", c.name}, {"fiscalYearStartMonth", c.month}, {"modules", c.modules}});
     EXPECT_EQ(message, c.message) << c.name;
   }
   // The failed creations left no file or companion behind, and the first company is untouched.
@@ -135,8 +140,8 @@ TEST(CreateCompany, OfTwoCreationsAtOnceOneWinsAndTheOtherLeavesItsFileAlone) {
     ASSERT_NE(first.has_value(), second.has_value()) << "round " << round;
     const auto& loser = first ? second : first;
     const auto& winner = first ? first : second;
-    EXPECT_EQ(loser.error().message(),
-              (first ? std::string("ACME, Ltd.") : std::string("Acme Ltd")) + " has already been set up on this computer.");
+    EXPECT_EQ(loser.error().message(), (first ? std::string("ACME, Ltd.") : std::string("Acme Ltd")) +
+                                           " has already been set up on this computer.");
     auto conn = plain(dir / "acme-ltd.sqlite");
     EXPECT_EQ(*conn.query_optional_text("SELECT name FROM company_info"), winner->name);
     EXPECT_EQ(*conn.query_int64("SELECT enabled FROM company_modules WHERE key = 'payroll'"), 1);

@@ -69,23 +69,37 @@ TEST(CompanyDetails, FirstBrokenRuleIsTheAnswerAndNothingIsWritten) {
     Change change;
     std::string message;
   };
-  const std::string gst_look = "GST/HST account must look like 123456789RT0001 (your business number, RT, then 4 digits).";
-  const std::string payroll_look = "Payroll account must look like 123456789RP0001 (your business number, RP, then 4 digits).";
+  const std::string gst_look =
+      "GST/HST account must look like 123456789RT0001 (your business number, RT, then 4 digits).";
+  const std::string payroll_look =
+      "Payroll account must look like 123456789RP0001 (your business number, RP, then 4 digits).";
   std::vector<Case> cases = {
       {[](auto& d) { d.name = "   "; }, "Company name is required."},
-      {[](auto& d) { d.name = ""; d.fiscal_year_start_month = 13; }, "Company name is required."},
+      {[](auto& d) {
+         d.name = "";
+         d.fiscal_year_start_month = 13;
+       },
+       "Company name is required."},
       {[](auto& d) { d.fiscal_year_start_month = 0; }, "Fiscal year start month must be 1-12."},
       {[](auto& d) { d.business_number = "12345678"; }, "Business number must be 9 digits."},
       {[](auto& d) { d.business_number = "12345678A"; }, "Business number must be 9 digits."},
       {[](auto& d) { d.gst_hst_number = "123456789RP0001"; }, gst_look},
       {[](auto& d) { d.gst_hst_number = "123456789RT001"; }, gst_look},
-      {[](auto& d) { d.business_number = "111111111"; d.gst_hst_number = "123456789RT0001"; },
+      {[](auto& d) {
+         d.business_number = "111111111";
+         d.gst_hst_number = "123456789RT0001";
+       },
        "GST/HST account must start with your business number."},
       {[](auto& d) { d.payroll_number = "123456789RT0001"; }, payroll_look},
-      {[](auto& d) { d.business_number = "111111111"; d.payroll_number = "123456789RP0001"; },
+      {[](auto& d) {
+         d.business_number = "111111111";
+         d.payroll_number = "123456789RP0001";
+       },
        "Payroll account must start with your business number."},
-      {[](auto& d) { d.business_structure = "Corporation"; }, "Choose corporation, sole proprietorship or partnership."},
-      {[](auto& d) { d.business_structure = " corporation"; }, "Choose corporation, sole proprietorship or partnership."},
+      {[](auto& d) { d.business_structure = "Corporation"; },
+       "Choose corporation, sole proprietorship or partnership."},
+      {[](auto& d) { d.business_structure = " corporation"; },
+       "Choose corporation, sole proprietorship or partnership."},
       {[](auto& d) { d.business_structure = ""; }, "Choose corporation, sole proprietorship or partnership."},
       {[](auto& d) { d.province = "Nova Scotia"; }, "Choose a province or territory from the list."},
       {[](auto& d) { d.postal_code = "B3H-4R2"; }, "Postal code must look like A1A 1A1."},
@@ -95,7 +109,11 @@ TEST(CompanyDetails, FirstBrokenRuleIsTheAnswerAndNothingIsWritten) {
       {[](auto& d) { d.email = "ann smith@example.ca"; }, "Email address doesn't look right."},
       {[](auto& d) { d.email = "ann\xC2\xA0smith@example.ca"; }, "Email address doesn't look right."},
       // The earlier rule wins over a later one.
-      {[](auto& d) { d.business_number = "1"; d.postal_code = "x"; }, "Business number must be 9 digits."},
+      {[](auto& d) {
+         d.business_number = "1";
+         d.postal_code = "x";
+       },
+       "Business number must be 9 digits."},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     CompanyDetails d = base();
@@ -140,8 +158,8 @@ TEST(CompanyDetails, BusinessStructureRenamesTheStarterEquityAccounts) {
   save("corporation");
   EXPECT_EQ(books.equity(), (std::vector<std::string>{"Share Capital", "Retained Earnings", "Dividends"}));
   save("sole_proprietorship");
-  EXPECT_EQ(books.equity(), (std::vector<std::string>{"Owner's Capital", "Owner's Equity (Earlier Years)",
-                                                      "Owner's Drawings"}));
+  EXPECT_EQ(books.equity(),
+            (std::vector<std::string>{"Owner's Capital", "Owner's Equity (Earlier Years)", "Owner's Drawings"}));
   // None keeps the stored structure and renames nothing.
   ASSERT_TRUE(books.conn.exec("UPDATE accounts SET name = 'Dividends' WHERE number = '3200'"));
   EXPECT_EQ(save(std::nullopt), "sole_proprietorship");
@@ -176,9 +194,12 @@ TEST(CompanyDetails, ThroughTheCommands) {
             "No company is open");
   EXPECT_EQ(host.error("finish_setup"), "No company is open");
   host.ok("open_company", {{"file", host.create("Acme")}});
-  auto saved = host.ok("update_company_details",
-                       {{"details", {{"name", " Acme Inc. "}, {"fiscalYearStartMonth", 7}, {"postalCode", "b3h 4r2"},
-                                     {"businessStructure", "corporation"}, {"unknownKey", 5}}}});
+  auto saved = host.ok("update_company_details", {{"details",
+                                                   {{"name", " Acme Inc. "},
+                                                    {"fiscalYearStartMonth", 7},
+                                                    {"postalCode", "b3h 4r2"},
+                                                    {"businessStructure", "corporation"},
+                                                    {"unknownKey", 5}}}});
   EXPECT_EQ(saved["name"], "Acme Inc.");
   EXPECT_EQ(saved["postalCode"], "B3H 4R2");
   EXPECT_EQ(saved["legalName"], nullptr);

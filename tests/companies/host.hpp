@@ -79,9 +79,10 @@ inline void post_entry(db::Connection& conn, const std::string& date, std::int64
   ASSERT_TRUE(cash && sales);
   ASSERT_TRUE(conn.execute("INSERT INTO journal_entries (date, memo, source) VALUES (?1, 'Sale', ?2)", date, source));
   auto entry = conn.last_insert_rowid();
-  ASSERT_TRUE(conn.execute("INSERT INTO journal_lines (entry_id, account_id, debit_cents, credit_cents) "
-                           "VALUES (?1, ?2, ?3, 0), (?1, ?4, 0, ?3)",
-                           entry, *cash, cents, *sales));
+  ASSERT_TRUE(
+      conn.execute("INSERT INTO journal_lines (entry_id, account_id, debit_cents, credit_cents) "
+                   "VALUES (?1, ?2, ?3, 0), (?1, ?4, 0, ?3)",
+                   entry, *cash, cents, *sales));
 }
 
 using testing_support::all_rows;

@@ -9,11 +9,28 @@ TEST(OpenCompany, NewCompanyIsDescribedWithEveryKeyInOrder) {
   auto info = host.ok("open_company", {{"file", file}});
   std::vector<std::string> keys;
   for (const auto& [key, value] : info.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"file", "name", "legalName", "businessNumber", "gstHstNumber",
-                                            "payrollNumber", "provincialRegistryId", "addressLine1", "addressLine2",
-                                            "city", "province", "postalCode", "phone", "email", "website",
-                                            "fiscalYearStartMonth", "businessStructure", "modules", "demo",
-                                            "lockedThrough", "setupDone", "accountantCopy"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"file",
+                                            "name",
+                                            "legalName",
+                                            "businessNumber",
+                                            "gstHstNumber",
+                                            "payrollNumber",
+                                            "provincialRegistryId",
+                                            "addressLine1",
+                                            "addressLine2",
+                                            "city",
+                                            "province",
+                                            "postalCode",
+                                            "phone",
+                                            "email",
+                                            "website",
+                                            "fiscalYearStartMonth",
+                                            "businessStructure",
+                                            "modules",
+                                            "demo",
+                                            "lockedThrough",
+                                            "setupDone",
+                                            "accountantCopy"}));
   EXPECT_EQ(info["file"], "maple-bakery.sqlite");
   EXPECT_EQ(info["name"], "Maple Bakery");
   EXPECT_EQ(info["legalName"], nullptr);

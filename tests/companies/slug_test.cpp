@@ -14,12 +14,18 @@ TEST(Slugify, LowersByTheFullUnicodeMappingAndKeepsOnlyAsciiLettersAndDigits) {
            {"  Acme  ", "acme"},
            {"--A -- B--", "a-b"},
            {"R2-D2 & C-3PO", "r2-d2-c-3po"},
-           {"\xE2\x84\xAA" "elvin", "kelvin"},        // the Kelvin sign lowers to a plain k
+           {"\xE2\x84\xAA"
+            "elvin",
+            "kelvin"},  // the Kelvin sign lowers to a plain k
            {"!!!", ""},
            {"", ""},
-           {"\xE6\x97\xA5\xE6\x9C\xAC", ""},          // letters outside A to Z only
-           {"Stra\xC3\x9F" "e 9", "stra-e-9"},
-           {"\xC2\xA0" "Acme\xE2\x80\x83", "acme"},   // non-ASCII blanks vanish at the ends
+           {"\xE6\x97\xA5\xE6\x9C\xAC", ""},  // letters outside A to Z only
+           {"Stra\xC3\x9F"
+            "e 9",
+            "stra-e-9"},
+           {"\xC2\xA0"
+            "Acme\xE2\x80\x83",
+            "acme"},  // non-ASCII blanks vanish at the ends
        })
     EXPECT_EQ(companies::slugify(c.name), c.slug) << c.name;
 }
@@ -31,8 +37,9 @@ TEST(Resolve, RefusesMalformedNamesAndNamesOfNoFile) {
   fs::create_directory(dir / "folder.sqlite");
   fs::create_symlink(dir / "acme.sqlite", dir / "link.sqlite");
 
-  for (std::string bad : std::vector<std::string>{"", "../x.sqlite", "a\\x.sqlite", "a/x.sqlite", "c:x.sqlite", ".x.sqlite", "ACME.SQLITE",
-                          "acme.sqlite ", "acme", std::string("acme.sqlite\0.sqlite", 19)}) {
+  for (std::string bad :
+       std::vector<std::string>{"", "../x.sqlite", "a\\x.sqlite", "a/x.sqlite", "c:x.sqlite", ".x.sqlite",
+                                "ACME.SQLITE", "acme.sqlite ", "acme", std::string("acme.sqlite\0.sqlite", 19)}) {
     auto resolved = companies::resolve(dir.path(), bad);
     ASSERT_FALSE(resolved) << bad;
     EXPECT_EQ(resolved.error().message(), "Invalid company file name.") << bad;

@@ -34,10 +34,17 @@ TEST(Decimal, RoundsToCentsWithHalvesAwayFromZeroAndTruncatesTowardZero) {
     const char* truncated;
   };
   const Case cases[] = {
-      {"2.345", "2.35", "2.34"},       {"-2.345", "-2.35", "-2.34"},   {"2.3449999", "2.34", "2.34"},
-      {"-2.3449999", "-2.34", "-2.34"}, {"0.005", "0.01", "0.00"},      {"-0.005", "-0.01", "0.00"},
-      {"134.615384", "134.62", "134.61"}, {"7", "7", "7"},              {"0.1", "0.1", "0.1"},
-      {"99.995", "100.00", "99.99"},   {"-0.0049", "0.00", "0.00"},
+      {"2.345", "2.35", "2.34"},
+      {"-2.345", "-2.35", "-2.34"},
+      {"2.3449999", "2.34", "2.34"},
+      {"-2.3449999", "-2.34", "-2.34"},
+      {"0.005", "0.01", "0.00"},
+      {"-0.005", "-0.01", "0.00"},
+      {"134.615384", "134.62", "134.61"},
+      {"7", "7", "7"},
+      {"0.1", "0.1", "0.1"},
+      {"99.995", "100.00", "99.99"},
+      {"-0.0049", "0.00", "0.00"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(digits(d(c.value).round_cents()), c.rounded) << c.value;
@@ -62,7 +69,8 @@ TEST(Decimal, QuotientsKeepAsManyDigitsAsTheCoefficientHolds) {
             "0.00000000000000000000142857142857142857142857142857142857143");
   // A divisor wider than 64 bits.
   EXPECT_EQ(digits(Decimal::from_int(1) / d("12345678901234567890123")),
-            "0.0000000000000000000000" "81000000729000006633903057361254495222");
+            "0.0000000000000000000000"
+            "81000000729000006633903057361254495222");
   EXPECT_EQ(digits(d("-987654321098765432109876.5") / d("12345678901234567890123")),
             "-80.000000729000006633903016861254130722");
   // Exact quotients lose their trailing zeros; their value is what counts.
@@ -83,15 +91,12 @@ TEST(Decimal, SumsDifferencesAndProductsAreExactWhileTheyFit) {
   EXPECT_EQ(digits(d("-0.0163") * d("2000.00")), "-32.600000");
   EXPECT_EQ(digits(d("1.5") * d("-1.5")), "-2.25");
   // Far-apart scales still add exactly: 38 digits in all.
-  EXPECT_EQ(digits(d("1000000000000000000") + d("0.0000000000000000001")),
-            "1000000000000000000.0000000000000000001");
+  EXPECT_EQ(digits(d("1000000000000000000") + d("0.0000000000000000001")), "1000000000000000000.0000000000000000001");
   // Past the coefficient, the result is rounded once, halves away from zero.
-  EXPECT_EQ(digits(d("100000000000000000000000000000000000000") + d("0.5")),
-            "100000000000000000000000000000000000001");
+  EXPECT_EQ(digits(d("100000000000000000000000000000000000000") + d("0.5")), "100000000000000000000000000000000000001");
   EXPECT_EQ(digits(d("-100000000000000000000000000000000000000") - d("0.5")),
             "-100000000000000000000000000000000000001");
-  EXPECT_EQ(digits(d("100000000000000000000000000000000000000") - d("0.5")),
-            "100000000000000000000000000000000000000");
+  EXPECT_EQ(digits(d("100000000000000000000000000000000000000") - d("0.5")), "100000000000000000000000000000000000000");
   auto third = Decimal::from_int(1) / Decimal::from_int(3);
   EXPECT_EQ(digits(third * third), "0.111111111111111111111111111111111111109");
 }
@@ -111,8 +116,8 @@ TEST(Decimal, ParsesWrittenNumbersOnly) {
   EXPECT_EQ(digits(d(".5")), "0.5");
   EXPECT_EQ(digits(d("-0.0595")), "-0.0595");
   EXPECT_EQ(digits(d("5.")), "5");
-  for (const char* bad : {"", "-", ".", "1.2.3", "1e5", "12a", "+1", " 1", "--1",
-                          "999999999999999999999999999999999999999999"})
+  for (const char* bad :
+       {"", "-", ".", "1.2.3", "1e5", "12a", "+1", " 1", "--1", "999999999999999999999999999999999999999999"})
     EXPECT_FALSE(Decimal::parse(bad)) << bad;
 }
 
@@ -141,7 +146,8 @@ TEST(Decimal, ResultsTooLargeForTheCoefficientStayOutOfRange) {
   EXPECT_FALSE(huge < Decimal() || huge > Decimal());
   EXPECT_EQ(huge.to_cents().error().message(), "Amounts are too large.");
   EXPECT_TRUE((Decimal::from_int(1) / Decimal()).out_of_range());
-  EXPECT_TRUE((d("100000000000000000000000000000000000000") + d("100000000000000000000000000000000000000")).out_of_range());
+  EXPECT_TRUE(
+      (d("100000000000000000000000000000000000000") + d("100000000000000000000000000000000000000")).out_of_range());
   EXPECT_TRUE((Decimal::from_int(1) / d("0.000000000000000000000000000000000000001")).out_of_range());
   // Large but in range: kept, with its fraction rounded away.
   auto square = big * big;

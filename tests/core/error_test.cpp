@@ -18,7 +18,8 @@ TEST(Error, AuthorizationDeniedReadsAsTheAccountantCopyText) {
   ASSERT_TRUE(conn);
   ASSERT_TRUE(conn->exec("CREATE TABLE t (x INTEGER CHECK (x > 0) UNIQUE)"));
   sqlite3_set_authorizer(
-      conn->handle(), [](void*, int action, const char*, const char*, const char*, const char*) {
+      conn->handle(),
+      [](void*, int action, const char*, const char*, const char*, const char*) {
         return action == SQLITE_DELETE ? SQLITE_DENY : SQLITE_OK;
       },
       nullptr);
@@ -46,6 +47,9 @@ TEST(Transaction, RollsBackUnlessCommitted) {
   EXPECT_FALSE(failed);
   EXPECT_FALSE(conn->in_transaction());
   EXPECT_EQ(*conn->query_int64("SELECT count(*) FROM t"), 0);
-  ASSERT_TRUE(db::in_transaction(*conn, [](db::Connection& c) -> Status { BEX_TRY(c.execute("INSERT INTO t VALUES (2)")); return {}; }));
+  ASSERT_TRUE(db::in_transaction(*conn, [](db::Connection& c) -> Status {
+    BEX_TRY(c.execute("INSERT INTO t VALUES (2)"));
+    return {};
+  }));
   EXPECT_EQ(*conn->query_int64("SELECT count(*) FROM t"), 1);
 }

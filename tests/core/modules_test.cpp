@@ -7,7 +7,8 @@ namespace {
 
 db::Connection books() {
   auto conn = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  EXPECT_TRUE(conn->exec("CREATE TABLE company_modules (key TEXT PRIMARY KEY, enabled INTEGER NOT NULL CHECK (enabled IN (0, 1)))"));
+  EXPECT_TRUE(conn->exec(
+      "CREATE TABLE company_modules (key TEXT PRIMARY KEY, enabled INTEGER NOT NULL CHECK (enabled IN (0, 1)))"));
   return std::move(*conn);
 }
 
@@ -65,7 +66,8 @@ TEST(Modules, HelpersRequireTheirModulesInOrder) {
   ASSERT_TRUE(state.with_conn([](db::Connection& c) { return modules::set_enabled(c, {"sales_tax"}); }));
   EXPECT_EQ(commands::with_held_pay(state, op).error().message(),
             "Payroll is turned off for this company. Turn it on in Settings.");
-  ASSERT_TRUE(state.with_conn([](db::Connection& c) { return c.execute("UPDATE company_modules SET enabled = 1 WHERE key = 'held_pay'"); }));
+  ASSERT_TRUE(state.with_conn(
+      [](db::Connection& c) { return c.execute("UPDATE company_modules SET enabled = 1 WHERE key = 'held_pay'"); }));
   EXPECT_EQ(commands::with_held_pay(state, op).error().message(),
             "Payroll is turned off for this company. Turn it on in Settings.");
   ASSERT_TRUE(state.with_conn([](db::Connection& c) { return modules::set_enabled(c, {"payroll"}); }));

@@ -217,10 +217,8 @@ const Case cases[] = {
     {"stub line kind tips", "INSERT INTO pay_stub_lines (pay_stub_id, kind, amount_cents) VALUES (1, 'tips', 1)",
      false},
     {"held until 2024-02-30", "UPDATE pay_stubs SET held_until = '2024-02-30'", false},
-    {"remittance month 2024-7",
-     "INSERT INTO payroll_remittances VALUES ('2024-7', '2024-08-15', 100, 1)", false},
-    {"remittance month 2024/07",
-     "INSERT INTO payroll_remittances VALUES ('2024/07', '2024-08-15', 100, 1)", false},
+    {"remittance month 2024-7", "INSERT INTO payroll_remittances VALUES ('2024-7', '2024-08-15', 100, 1)", false},
+    {"remittance month 2024/07", "INSERT INTO payroll_remittances VALUES ('2024/07', '2024-08-15', 100, 1)", false},
     {"remittance month null", "INSERT INTO payroll_remittances VALUES (NULL, '2024-08-15', 100, 1)", false},
     {"remittance month 2024-07", "INSERT INTO payroll_remittances VALUES ('2024-07', '2024-08-15', 100, 1)", true},
     {"record of employment paid past its final period",
@@ -282,8 +280,8 @@ const Case cases[] = {
     {"recurring line", "INSERT INTO recurring_lines (recurring_id, account_id, debit_cents) VALUES (1, 37, 5)", true},
     {"changes-file entry brought in twice",
      "INSERT INTO accountant_imports (uid, journal_entry_id, from_name) VALUES ('u1', 2, 'Fundy CPA')", false},
-    {"Wave transaction imported twice",
-     "INSERT INTO wave_imports (transaction_id, journal_entry_id) VALUES ('w1', 2)", false},
+    {"Wave transaction imported twice", "INSERT INTO wave_imports (transaction_id, journal_entry_id) VALUES ('w1', 2)",
+     false},
     {"two statement lines on one journal line",
      "INSERT INTO bank_lines (account_id, date, amount_cents, journal_line_id) "
      "VALUES (2, '2024-05-01', 1000, 1), (2, '2024-05-01', 1000, 1)",
@@ -339,8 +337,8 @@ TEST_F(Constraints, DeletingADocumentDeletesItsLines) {
   )sql");
   EXPECT_EQ(int_of(conn, "SELECT count(*) FROM journal_lines WHERE entry_id = 3"), 0);
   EXPECT_EQ(column_texts(conn, "SELECT quote(journal_line_id) FROM bank_lines"), std::vector<std::string>{"NULL"});
-  for (auto table : {"bill_lines", "bill_attachments", "pay_stubs", "pay_stub_lines", "recurring_lines",
-                     "inventory_count_lines"}) {
+  for (auto table :
+       {"bill_lines", "bill_attachments", "pay_stubs", "pay_stub_lines", "recurring_lines", "inventory_count_lines"}) {
     EXPECT_EQ(int_of(conn, std::string("SELECT count(*) FROM ") + table), 0) << table;
   }
   // Posted documents name their entry, which therefore can't go.
@@ -371,11 +369,11 @@ TEST_F(Constraints, VoidedDocumentsDropOutOfTheEffectiveViewsWhileTheirRowsStay)
   )sql");
   EXPECT_EQ(column_texts(conn, "SELECT id FROM effective_bills ORDER BY id"),
             (std::vector<std::string>{"1", "2", "4", "5"}));
-  EXPECT_EQ(counted_as_sides_are_voided(conn, "effective_ap_allocations",
-                                        {"UPDATE bills SET voided_at = 'v' WHERE id = 1",
-                                         "UPDATE bills SET voided_at = 'v' WHERE id = 2",
-                                         "UPDATE bill_payments SET voided_at = 'v' WHERE id = 2",
-                                         "UPDATE bill_payments SET voided_at = 'v' WHERE id = 3"}),
+  EXPECT_EQ(counted_as_sides_are_voided(
+                conn, "effective_ap_allocations",
+                {"UPDATE bills SET voided_at = 'v' WHERE id = 1", "UPDATE bills SET voided_at = 'v' WHERE id = 2",
+                 "UPDATE bill_payments SET voided_at = 'v' WHERE id = 2",
+                 "UPDATE bill_payments SET voided_at = 'v' WHERE id = 3"}),
             (std::vector<std::vector<std::string>>{{"1", "2", "3", "4"}, {"2", "3", "4"}, {"3", "4"}, {"4"}, {}}));
   EXPECT_EQ(column_texts(conn, "SELECT id FROM effective_bills ORDER BY id"), (std::vector<std::string>{"4", "5"}));
   EXPECT_EQ(int_of(conn, "SELECT count(*) FROM ap_allocations"), 4);
@@ -390,11 +388,11 @@ TEST_F(Constraints, VoidedDocumentsDropOutOfTheEffectiveViewsWhileTheirRowsStay)
       (1, '2024-05-03', 1, NULL, 1, NULL, 100), (2, '2024-05-03', NULL, 2, 4, NULL, 100),
       (3, '2024-05-03', NULL, 3, NULL, 2, 100), (4, '2024-05-03', 3, NULL, 4, NULL, 100);
   )sql");
-  EXPECT_EQ(counted_as_sides_are_voided(conn, "effective_ar_allocations",
-                                        {"UPDATE invoices SET voided_at = 'v' WHERE id = 1",
-                                         "UPDATE invoices SET voided_at = 'v' WHERE id = 2",
-                                         "UPDATE customer_payments SET voided_at = 'v' WHERE id = 2",
-                                         "UPDATE customer_payments SET voided_at = 'v' WHERE id = 3"}),
+  EXPECT_EQ(counted_as_sides_are_voided(
+                conn, "effective_ar_allocations",
+                {"UPDATE invoices SET voided_at = 'v' WHERE id = 1", "UPDATE invoices SET voided_at = 'v' WHERE id = 2",
+                 "UPDATE customer_payments SET voided_at = 'v' WHERE id = 2",
+                 "UPDATE customer_payments SET voided_at = 'v' WHERE id = 3"}),
             (std::vector<std::vector<std::string>>{{"1", "2", "3", "4"}, {"2", "3", "4"}, {"3", "4"}, {"4"}, {}}));
   EXPECT_EQ(int_of(conn, "SELECT count(*) FROM ar_allocations"), 4);
 

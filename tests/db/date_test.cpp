@@ -16,11 +16,24 @@ struct DateCase {
 
 // SQLite's date() hands some impossible days back unchanged, so these are the cases that matter.
 const DateCase date_cases[] = {
-    {"2024-02-29", true},  {"2024-01-05", true},   {"0000-01-01", true},   {"9999-12-31", true},
-    {"2023-02-29", false}, {"2024-02-30", false},  {"2024-04-31", false},  {"2024-02-31", false},
-    {"2024-02-32", false}, {"2024-13-01", false},  {"2024-1-5", false},    {"2024/01/05", false},
-    {"2024-01-05 ", false}, {" 2024-01-05", false}, {"2024-01-05T00:00", false}, {"now", false},
-    {"", false},           {"2460000.5", false},
+    {"2024-02-29", true},
+    {"2024-01-05", true},
+    {"0000-01-01", true},
+    {"9999-12-31", true},
+    {"2023-02-29", false},
+    {"2024-02-30", false},
+    {"2024-04-31", false},
+    {"2024-02-31", false},
+    {"2024-02-32", false},
+    {"2024-13-01", false},
+    {"2024-1-5", false},
+    {"2024/01/05", false},
+    {"2024-01-05 ", false},
+    {" 2024-01-05", false},
+    {"2024-01-05T00:00", false},
+    {"now", false},
+    {"", false},
+    {"2460000.5", false},
 };
 
 class Dates : public ::testing::Test {

@@ -19,10 +19,33 @@ namespace {
 // Every table of a current file with its columns in file order.
 const std::map<std::string, std::vector<std::string>> expected_tables = {
     {"company_info",
-     {"id", "name", "business_number", "fiscal_year_start_month", "created_at", "legal_name", "gst_hst_number",
-      "payroll_number", "provincial_registry_id", "address_line1", "address_line2", "city", "province", "postal_code",
-      "phone", "email", "website", "is_demo", "gst_hst_frequency", "locked_through", "setup_done", "books_id",
-      "copy_id", "copy_made_at", "copy_base_entry_id", "copy_base_account_id", "business_structure"}},
+     {"id",
+      "name",
+      "business_number",
+      "fiscal_year_start_month",
+      "created_at",
+      "legal_name",
+      "gst_hst_number",
+      "payroll_number",
+      "provincial_registry_id",
+      "address_line1",
+      "address_line2",
+      "city",
+      "province",
+      "postal_code",
+      "phone",
+      "email",
+      "website",
+      "is_demo",
+      "gst_hst_frequency",
+      "locked_through",
+      "setup_done",
+      "books_id",
+      "copy_id",
+      "copy_made_at",
+      "copy_base_entry_id",
+      "copy_base_account_id",
+      "business_structure"}},
     {"company_modules", {"key", "enabled"}},
     {"accounts", {"id", "number", "name", "type", "is_active", "is_system", "gifi_code", "t2125_line"}},
     {"journal_entries", {"id", "date", "memo", "source", "source_id", "created_at"}},
@@ -49,8 +72,8 @@ const std::map<std::string, std::vector<std::string>> expected_tables = {
       "stripe_fee_account_id", "credit_prefix", "credit_next_number"}},
     {"vendors",
      {"id", "name", "contact_name", "email", "phone", "address_line1", "address_line2", "city", "province",
-      "postal_code", "account_number", "tax_number", "default_account_id", "default_tax_code_id", "terms_days",
-      "notes", "is_active", "created_at"}},
+      "postal_code", "account_number", "tax_number", "default_account_id", "default_tax_code_id", "terms_days", "notes",
+      "is_active", "created_at"}},
     {"bills",
      {"id", "vendor_id", "bill_number", "bill_date", "due_date", "memo", "status", "tax_cents", "total_cents",
       "journal_entry_id", "voided_at", "reversal_entry_id", "created_at", "is_credit", "is_opening"}},
@@ -69,19 +92,63 @@ const std::map<std::string, std::vector<std::string>> expected_tables = {
     {"inventory_count_lines",
      {"id", "count_id", "item_id", "description", "quantity", "unit_cost_cents", "value_cents"}},
     {"employees",
-     {"id", "first_name", "last_name", "sin", "birth_date", "hire_date", "termination_date", "address_line1",
-      "address_line2", "city", "postal_code", "email", "phone", "province", "pay_frequency", "pay_type",
-      "pay_rate_cents", "default_hours", "federal_claim_cents", "provincial_claim_cents", "vacation_rate_bp",
-      "vacation_pay_mode", "cpp_exempt", "ei_exempt", "created_at", "dental_benefits_code", "occupation",
-      "address_province", "extra_tax_cents", "held_cents", "held_note"}},
+     {"id",
+      "first_name",
+      "last_name",
+      "sin",
+      "birth_date",
+      "hire_date",
+      "termination_date",
+      "address_line1",
+      "address_line2",
+      "city",
+      "postal_code",
+      "email",
+      "phone",
+      "province",
+      "pay_frequency",
+      "pay_type",
+      "pay_rate_cents",
+      "default_hours",
+      "federal_claim_cents",
+      "provincial_claim_cents",
+      "vacation_rate_bp",
+      "vacation_pay_mode",
+      "cpp_exempt",
+      "ei_exempt",
+      "created_at",
+      "dental_benefits_code",
+      "occupation",
+      "address_province",
+      "extra_tax_cents",
+      "held_cents",
+      "held_note"}},
     {"pay_runs",
      {"id", "pay_frequency", "period_start", "period_end", "pay_date", "status", "journal_entry_id", "created_at",
       "voided_at", "reversal_entry_id"}},
     {"pay_stubs",
-     {"id", "pay_run_id", "employee_id", "gross_cents", "vacation_pay_cents", "vacation_accrued_cents",
-      "vacation_payout_cents", "cpp_cents", "cpp2_cents", "ei_cents", "federal_tax_cents", "provincial_tax_cents",
-      "net_cents", "employer_cpp_cents", "employer_cpp2_cents", "employer_ei_cents", "extra_tax_requested_cents",
-      "extra_tax_cents", "held_cents", "held_note", "held_until", "held_returned_cents"}},
+     {"id",
+      "pay_run_id",
+      "employee_id",
+      "gross_cents",
+      "vacation_pay_cents",
+      "vacation_accrued_cents",
+      "vacation_payout_cents",
+      "cpp_cents",
+      "cpp2_cents",
+      "ei_cents",
+      "federal_tax_cents",
+      "provincial_tax_cents",
+      "net_cents",
+      "employer_cpp_cents",
+      "employer_cpp2_cents",
+      "employer_ei_cents",
+      "extra_tax_requested_cents",
+      "extra_tax_cents",
+      "held_cents",
+      "held_note",
+      "held_until",
+      "held_returned_cents"}},
     {"pay_stub_lines",
      {"id", "pay_stub_id", "kind", "description", "hours", "rate_cents", "amount_cents", "vacationable"}},
     {"payroll_remittances", {"month", "paid_date", "amount_cents", "journal_entry_id"}},
@@ -89,14 +156,14 @@ const std::map<std::string, std::vector<std::string>> expected_tables = {
      {"id", "employee_id", "reason_code", "first_day_worked", "last_day_paid", "final_period_end", "expected_recall",
       "contact_name", "contact_phone", "serial_number", "created_at"}},
     {"payroll_openings",
-     {"employee_id", "year", "through_date", "gross_cents", "cpp_cents", "cpp2_cents", "ei_cents",
-      "federal_tax_cents", "provincial_tax_cents"}},
+     {"employee_id", "year", "through_date", "gross_cents", "cpp_cents", "cpp2_cents", "ei_cents", "federal_tax_cents",
+      "provincial_tax_cents"}},
     {"payroll_opening_vacation", {"employee_id", "owed_cents"}},
     {"held_pay_payments",
      {"id", "employee_id", "paid_date", "amount_cents", "memo", "journal_entry_id", "voided_at", "reversal_entry_id"}},
     {"reconciliations",
-     {"id", "account_id", "statement_date", "statement_balance_cents", "opening_balance_cents", "status",
-      "finished_at", "created_at"}},
+     {"id", "account_id", "statement_date", "statement_balance_cents", "opening_balance_cents", "status", "finished_at",
+      "created_at"}},
     {"recurring_entries", {"id", "memo", "frequency", "start_date", "done", "next_date", "end_date", "created_at"}},
     {"recurring_lines", {"id", "recurring_id", "account_id", "description", "debit_cents", "credit_cents"}},
     {"gst_hst_returns",
@@ -124,14 +191,40 @@ const std::map<std::string, std::string> expected_views = {
 };
 
 const std::set<std::string> expected_indexes = {
-    "journal_entries_date", "journal_lines_entry", "journal_lines_account", "journal_lines_reconciliation",
-    "pay_runs_pay_date", "pay_stubs_employee", "pay_stub_lines_stub", "roes_employee", "bills_vendor",
-    "bills_due_date", "bill_lines_bill", "bill_payments_vendor", "bill_payments_cheque", "ap_allocations_payment",
-    "ap_allocations_credit", "ap_allocations_bill", "ap_allocations_refund", "inventory_items_sku",
-    "inventory_count_lines_count", "bill_attachments_bill", "invoices_customer", "invoices_number",
-    "invoice_lines_invoice", "customer_payments_customer", "ar_allocations_payment", "ar_allocations_credit",
-    "ar_allocations_invoice", "ar_allocations_refund", "gst_hst_returns_period", "reconciliations_one_draft",
-    "bank_lines_account_date", "bank_lines_journal_line", "recurring_lines_entry", "held_pay_payments_employee",
+    "journal_entries_date",
+    "journal_lines_entry",
+    "journal_lines_account",
+    "journal_lines_reconciliation",
+    "pay_runs_pay_date",
+    "pay_stubs_employee",
+    "pay_stub_lines_stub",
+    "roes_employee",
+    "bills_vendor",
+    "bills_due_date",
+    "bill_lines_bill",
+    "bill_payments_vendor",
+    "bill_payments_cheque",
+    "ap_allocations_payment",
+    "ap_allocations_credit",
+    "ap_allocations_bill",
+    "ap_allocations_refund",
+    "inventory_items_sku",
+    "inventory_count_lines_count",
+    "bill_attachments_bill",
+    "invoices_customer",
+    "invoices_number",
+    "invoice_lines_invoice",
+    "customer_payments_customer",
+    "ar_allocations_payment",
+    "ar_allocations_credit",
+    "ar_allocations_invoice",
+    "ar_allocations_refund",
+    "gst_hst_returns_period",
+    "reconciliations_one_draft",
+    "bank_lines_account_date",
+    "bank_lines_journal_line",
+    "recurring_lines_entry",
+    "held_pay_payments_employee",
 };
 
 struct StarterAccount {
@@ -252,8 +345,9 @@ TEST_F(NewCompanyFile, HasEveryNamedIndex) {
 }
 
 TEST_F(NewCompanyFile, HasTheStarterChartOfAccounts) {
-  auto stmt = conn.prepare("SELECT id, number, name, type, is_system, gifi_code, is_active, t2125_line "
-                           "FROM accounts ORDER BY id");
+  auto stmt = conn.prepare(
+      "SELECT id, number, name, type, is_system, gifi_code, is_active, t2125_line "
+      "FROM accounts ORDER BY id");
   ASSERT_TRUE(stmt);
   std::size_t index = 0;
   while (*stmt->step()) {
@@ -274,10 +368,11 @@ TEST_F(NewCompanyFile, HasTheStarterChartOfAccounts) {
 }
 
 TEST_F(NewCompanyFile, HasTheFiveTaxCodesWithTheirAccountsAndRates) {
-  EXPECT_EQ(column_texts(conn, "SELECT t.code || '|' || t.name || '|' || ifnull(c.number, '-') || '|' || "
-                               "ifnull(p.number, '-') FROM tax_codes t "
-                               "LEFT JOIN accounts c ON c.id = t.collected_account_id "
-                               "LEFT JOIN accounts p ON p.id = t.paid_account_id ORDER BY t.id"),
+  EXPECT_EQ(column_texts(conn,
+                         "SELECT t.code || '|' || t.name || '|' || ifnull(c.number, '-') || '|' || "
+                         "ifnull(p.number, '-') FROM tax_codes t "
+                         "LEFT JOIN accounts c ON c.id = t.collected_account_id "
+                         "LEFT JOIN accounts p ON p.id = t.paid_account_id ORDER BY t.id"),
             (std::vector<std::string>{
                 "HST-NS|HST Nova Scotia|2100|2110",
                 "HST-ON|HST Ontario|2100|2110",
@@ -285,15 +380,17 @@ TEST_F(NewCompanyFile, HasTheFiveTaxCodesWithTheirAccountsAndRates) {
                 "GST|GST only (AB, BC, MB, QC, SK, territories)|2100|2110",
                 "EXEMPT|Zero-rated / exempt / no tax charged|-|-",
             }));
-  EXPECT_EQ(column_texts(conn, "SELECT t.code || ' ' || r.rate_basis_points || ' ' || r.effective_from "
-                               "FROM tax_rates r JOIN tax_codes t ON t.id = r.tax_code_id ORDER BY r.id"),
+  EXPECT_EQ(column_texts(conn,
+                         "SELECT t.code || ' ' || r.rate_basis_points || ' ' || r.effective_from "
+                         "FROM tax_rates r JOIN tax_codes t ON t.id = r.tax_code_id ORDER BY r.id"),
             (std::vector<std::string>{"HST-NS 1500 2010-07-01", "HST-NS 1400 2025-04-01", "HST-ON 1300 2010-07-01",
                                       "HST-15 1500 2016-10-01", "GST 500 2008-01-01", "EXEMPT 0 2000-01-01"}));
 
   auto rate_on = [&](const std::string& code, const std::string& date) {
-    return int_of(conn, "SELECT r.rate_basis_points FROM tax_rates r JOIN tax_codes t ON t.id = r.tax_code_id "
-                        "WHERE t.code = '" + code + "' AND r.effective_from <= '" + date +
-                        "' ORDER BY r.effective_from DESC LIMIT 1");
+    return int_of(conn,
+                  "SELECT r.rate_basis_points FROM tax_rates r JOIN tax_codes t ON t.id = r.tax_code_id "
+                  "WHERE t.code = '" +
+                      code + "' AND r.effective_from <= '" + date + "' ORDER BY r.effective_from DESC LIMIT 1");
   };
   EXPECT_EQ(rate_on("HST-NS", "2025-03-31"), 1500);
   EXPECT_EQ(rate_on("HST-NS", "2025-04-01"), 1400);
@@ -302,10 +399,11 @@ TEST_F(NewCompanyFile, HasTheFiveTaxCodesWithTheirAccountsAndRates) {
 }
 
 TEST_F(NewCompanyFile, HasTheInvoiceSettingsRowAndNothingElse) {
-  EXPECT_EQ(column_texts(conn, "SELECT id || '|' || number_prefix || '|' || next_number || '|' || footer || '|' || "
-                               "quote(stripe_key) || '|' || stripe_auto_link || '|' || quote(stripe_account_id) || "
-                               "'|' || quote(stripe_fee_account_id) || '|' || credit_prefix || '|' || "
-                               "credit_next_number FROM invoice_settings"),
+  EXPECT_EQ(column_texts(conn,
+                         "SELECT id || '|' || number_prefix || '|' || next_number || '|' || footer || '|' || "
+                         "quote(stripe_key) || '|' || stripe_auto_link || '|' || quote(stripe_account_id) || "
+                         "'|' || quote(stripe_fee_account_id) || '|' || credit_prefix || '|' || "
+                         "credit_next_number FROM invoice_settings"),
             std::vector<std::string>{"1|INV-|1001||NULL|1|NULL|NULL|CN-|1001"});
   // The company's own row comes from creating the company, not from the schema.
   EXPECT_EQ(int_of(conn, "SELECT count(*) FROM company_info"), 0);

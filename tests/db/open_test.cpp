@@ -23,8 +23,9 @@ constexpr const char* newer_file_message =
 
 // The schema as SQLite records it, one text per object.
 std::vector<std::string> schema_of(db::Connection& conn) {
-  return column_texts(conn, "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || ifnull(sql, '') "
-                            "FROM sqlite_master ORDER BY type, name");
+  return column_texts(conn,
+                      "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || ifnull(sql, '') "
+                      "FROM sqlite_master ORDER BY type, name");
 }
 
 db::Connection raw_connection(const std::filesystem::path& path) {
@@ -85,7 +86,10 @@ TEST(OpenCompanyFile, ScriptSixChangesNothingButTheVersion) {
   TempDir dir;
   auto path = dir / "books.sqlite";
   std::vector<std::string> at_five;
-  { auto conn = at_version(path, 5); at_five = schema_of(conn); }
+  {
+    auto conn = at_version(path, 5);
+    at_five = schema_of(conn);
+  }
   {
     auto conn = at_version(path, 6);
     EXPECT_EQ(schema_of(conn), at_five);
@@ -99,7 +103,13 @@ TEST(OpenCompanyFile, EachMissingScriptCommitsOnItsOwn) {
   TempDir dir;
   auto conn = at_version(dir / "books.sqlite", 20);
   int commits = 0;
-  sqlite3_commit_hook(conn.handle(), [](void* count) { ++*static_cast<int*>(count); return 0; }, &commits);
+  sqlite3_commit_hook(
+      conn.handle(),
+      [](void* count) {
+        ++*static_cast<int*>(count);
+        return 0;
+      },
+      &commits);
   ASSERT_TRUE(db::migrate(conn));
   sqlite3_commit_hook(conn.handle(), nullptr, nullptr);
   EXPECT_EQ(commits, 11);  // scripts 21 to 31
@@ -142,9 +152,10 @@ TEST(OpenCompanyFile, AConstraintViolationIsADatabaseErrorAndNothingIsHalfWritte
     auto entry = c.last_insert_rowid();
     BEX_TRY(c.execute("INSERT INTO journal_lines (entry_id, account_id, debit_cents) VALUES (?1, 37, 150000)", entry));
     // Both a debit and a credit on one line.
-    BEX_TRY(c.execute("INSERT INTO journal_lines (entry_id, account_id, debit_cents, credit_cents) "
-                      "VALUES (?1, 2, 150000, 150000)",
-                      entry));
+    BEX_TRY(
+        c.execute("INSERT INTO journal_lines (entry_id, account_id, debit_cents, credit_cents) "
+                  "VALUES (?1, 2, 150000, 150000)",
+                  entry));
     return entry;
   });
   ASSERT_FALSE(posted);

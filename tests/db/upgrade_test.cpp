@@ -18,12 +18,15 @@ namespace {
 
 // Everything that makes up a schema: each object's definition and each table's columns.
 std::vector<std::string> full_schema(db::Connection& conn) {
-  auto schema = column_texts(conn, "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || ifnull(sql, '') "
-                                   "FROM sqlite_master ORDER BY type, name");
+  auto schema = column_texts(conn,
+                             "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || ifnull(sql, '') "
+                             "FROM sqlite_master ORDER BY type, name");
   for (auto& table : column_texts(conn, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-    auto columns = column_texts(conn, "SELECT cid || ' ' || name || ' ' || type || ' ' || \"notnull\" || ' ' || "
-                                      "ifnull(dflt_value, 'NULL') || ' ' || pk "
-                                      "FROM pragma_table_info('" + table + "') ORDER BY cid");
+    auto columns = column_texts(conn,
+                                "SELECT cid || ' ' || name || ' ' || type || ' ' || \"notnull\" || ' ' || "
+                                "ifnull(dflt_value, 'NULL') || ' ' || pk "
+                                "FROM pragma_table_info('" +
+                                    table + "') ORDER BY cid");
     for (auto& column : columns) schema.push_back(table + ": " + column);
   }
   return schema;
@@ -65,8 +68,9 @@ TEST_F(Upgrade, AFileFromVersionOneWithRowsEndsWithTheSchemaOfANewFile) {
   ASSERT_TRUE(fresh) << fresh.error().message();
   EXPECT_EQ(full_schema(upgraded), full_schema(*fresh));
 
-  EXPECT_EQ(column_texts(upgraded, "SELECT name || ' ' || business_number || ' ' || setup_done || ' ' || "
-                                   "gst_hst_frequency || ' ' || is_demo FROM company_info"),
+  EXPECT_EQ(column_texts(upgraded,
+                         "SELECT name || ' ' || business_number || ' ' || setup_done || ' ' || "
+                         "gst_hst_frequency || ' ' || is_demo FROM company_info"),
             std::vector<std::string>{"Harbour Books 123456789 1 annual 0"});
   EXPECT_EQ(int_of(upgraded, "SELECT count(*) FROM journal_lines WHERE entry_id = 1"), 2);
 }
@@ -83,14 +87,16 @@ TEST_F(Upgrade, BillPaymentAmountsBecomeApplicationsDatedOnTheirPayment) {
       VALUES (4, 1, 5000), (4, 2, 1000), (9, 2, 1500);
   )sql");
   auto conn = upgrade();
-  EXPECT_EQ(column_texts(conn, "SELECT date || ' ' || payment_id || ' ' || bill_id || ' ' || amount_cents || ' ' || "
-                               "quote(credit_id) || ' ' || quote(refund_id) FROM ap_allocations "
-                               "ORDER BY payment_id, bill_id"),
+  EXPECT_EQ(column_texts(conn,
+                         "SELECT date || ' ' || payment_id || ' ' || bill_id || ' ' || amount_cents || ' ' || "
+                         "quote(credit_id) || ' ' || quote(refund_id) FROM ap_allocations "
+                         "ORDER BY payment_id, bill_id"),
             (std::vector<std::string>{"2024-04-10 4 1 5000 NULL NULL", "2024-04-10 4 2 1000 NULL NULL",
                                       "2024-04-20 9 2 1500 NULL NULL"}));
   EXPECT_EQ(int_of(conn, "SELECT count(*) FROM effective_ap_allocations"), 3);
-  EXPECT_EQ(int_of(conn, "SELECT count(*) FROM sqlite_master "
-                         "WHERE name IN ('bill_payment_allocations', 'bill_paid', 'bill_payment_allocations_bill')"),
+  EXPECT_EQ(int_of(conn,
+                   "SELECT count(*) FROM sqlite_master "
+                   "WHERE name IN ('bill_payment_allocations', 'bill_paid', 'bill_payment_allocations_bill')"),
             0);
   EXPECT_EQ(column_texts(conn, "SELECT is_credit || is_opening FROM bills ORDER BY id"),
             (std::vector<std::string>{"00", "00"}));
@@ -109,9 +115,10 @@ TEST_F(Upgrade, CustomerApplicationsKeepTheirIdsAndTakeTheirPaymentsDate) {
       VALUES (7, 3, 1, 8000), (12, 3, 2, 1000), (20, 5, 2, 2000);
   )sql");
   auto conn = upgrade();
-  EXPECT_EQ(column_texts(conn, "SELECT id || ' ' || date || ' ' || payment_id || ' ' || invoice_id || ' ' || "
-                               "amount_cents || ' ' || quote(credit_id) || ' ' || quote(refund_id) "
-                               "FROM ar_allocations ORDER BY id"),
+  EXPECT_EQ(column_texts(conn,
+                         "SELECT id || ' ' || date || ' ' || payment_id || ' ' || invoice_id || ' ' || "
+                         "amount_cents || ' ' || quote(credit_id) || ' ' || quote(refund_id) "
+                         "FROM ar_allocations ORDER BY id"),
             (std::vector<std::string>{"7 2024-06-15 3 1 8000 NULL NULL", "12 2024-06-15 3 2 1000 NULL NULL",
                                       "20 2024-06-20 5 2 2000 NULL NULL"}));
   EXPECT_EQ(column_texts(conn, "SELECT id FROM effective_ar_allocations ORDER BY id"),
@@ -162,9 +169,10 @@ TEST_F(Upgrade, AccountsTheOwnerChangedKeepTheirOwnNamesAndCodes) {
       ('2240', 'Staff Loans', 'asset');
   )sql");
   auto conn = upgrade();
-  EXPECT_EQ(column_texts(conn, "SELECT number || ' ' || name || ' ' || type || ' ' || is_system || ' ' || "
-                               "quote(gifi_code) FROM accounts WHERE number IN ('1000', '5100', '3900', '2120', "
-                               "'2240', '1010') ORDER BY number"),
+  EXPECT_EQ(column_texts(conn,
+                         "SELECT number || ' ' || name || ' ' || type || ' ' || is_system || ' ' || "
+                         "quote(gifi_code) FROM accounts WHERE number IN ('1000', '5100', '3900', '2120', "
+                         "'2240', '1010') ORDER BY number"),
             (std::vector<std::string>{"1000 Petty Cash asset 0 NULL", "1010 Chequing Account asset 1 '1002'",
                                       "2120 Sales Tax Owing liability 0 NULL", "2240 Staff Loans asset 0 NULL",
                                       "3900 Partner Equity equity 0 NULL",

@@ -93,7 +93,8 @@ struct FakeService {
     server.Get("/html", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html>maintenance</html>", "text/html");
     });
-    server.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "application/json"); });
+    server.Get("/empty",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("", "application/json"); });
     server.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/refused"); });
     server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
       Json echo = {{"method", req.method},
@@ -172,9 +173,11 @@ TEST_F(HttpHelper, TheRequestGoesOutAsTheCallerMadeIt) {
                               "Stripe");
   ASSERT_TRUE(answer) << answer.error().message();
   EXPECT_EQ(answer->status, 201);
-  EXPECT_EQ(answer->body,
-            (Json{{"method", "POST"}, {"auth", "Bearer sk_test_fake"}, {"version", "2024-06-20"},
-                  {"type", "application/x-www-form-urlencoded"}, {"body", body}}));
+  EXPECT_EQ(answer->body, (Json{{"method", "POST"},
+                                {"auth", "Bearer sk_test_fake"},
+                                {"version", "2024-06-20"},
+                                {"type", "application/x-www-form-urlencoded"},
+                                {"body", body}}));
 }
 
 TEST_F(HttpHelper, ABodyThatStopsShortIsNull) {
@@ -186,7 +189,9 @@ TEST_F(HttpHelper, ABodyThatStopsShortIsNull) {
     bool stall = c.stall;
     RawServer server([stall](int fd) {
       read_request_head(fd);
-      write_text(fd, "HTTP/1.1 402 Payment Required\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\": 1}");
+      write_text(
+          fd,
+          "HTTP/1.1 402 Payment Required\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\": 1}");
       if (stall) std::this_thread::sleep_for(800ms);
     });
     auto answer = get(server.url(), "Gemini");

@@ -37,11 +37,12 @@ using testing_support::failure;
 using testing_support::StoredLine;
 
 struct Books : testing_support::CompanyFile {
-  std::int64_t cash = 0, chequing = 0, receivables = 0, payables = 0, collected = 0, paid = 0, payable = 0,
-               sales = 0, purchases = 0;
+  std::int64_t cash = 0, chequing = 0, receivables = 0, payables = 0, collected = 0, paid = 0, payable = 0, sales = 0,
+               purchases = 0;
 
   Books() {
-    EXPECT_TRUE(conn.execute("INSERT INTO company_info (id, name, gst_hst_frequency) VALUES (1, 'HST Books', 'quarterly')"));
+    EXPECT_TRUE(
+        conn.execute("INSERT INTO company_info (id, name, gst_hst_frequency) VALUES (1, 'HST Books', 'quarterly')"));
     cash = account("1000");
     chequing = account("1010");
     receivables = account("1100");

@@ -30,11 +30,13 @@ TEST(GstHstCommands, PeriodsFileAPaymentAndARefusedVoid) {
                       R"({"input": {"periodStart": "2025-01-01", "periodEnd": "2025-03-31", "filedDate": "2025-04-10",
                                     "instalmentsCents": 800, "note": "ignored"}})");
   ASSERT_TRUE(q1.is_number_integer()) << q1;
-  EXPECT_EQ(host.call("file_gst_hst_return",
-                      R"({"input": {"periodStart": "2025-03-01", "periodEnd": "2025-03-31", "filedDate": "2025-04-10"}})"),
-            "error: A return for 2025-01-01 to 2025-03-31 is already filed, and it overlaps this period.");
-  Json nil = host.call("file_gst_hst_return",
-                       R"({"input": {"periodStart": "2025-07-01", "periodEnd": "2025-09-30", "filedDate": "2025-10-01"}})");
+  EXPECT_EQ(
+      host.call("file_gst_hst_return",
+                R"({"input": {"periodStart": "2025-03-01", "periodEnd": "2025-03-31", "filedDate": "2025-04-10"}})"),
+      "error: A return for 2025-01-01 to 2025-03-31 is already filed, and it overlaps this period.");
+  Json nil =
+      host.call("file_gst_hst_return",
+                R"({"input": {"periodStart": "2025-07-01", "periodEnd": "2025-09-30", "filedDate": "2025-10-01"}})");
   ASSERT_TRUE(nil.is_number_integer()) << nil;
 
   Json payment = host.call("record_gst_hst_payment", R"({"input": {"date": "2025-04-30", "accountId": )" +
@@ -51,27 +53,33 @@ TEST(GstHstCommands, PeriodsFileAPaymentAndARefusedVoid) {
   EXPECT_EQ(reply[1][0].dump(),
             R"({"start":"2025-01-01","end":"2025-03-31","dueDate":"2025-04-30","status":"filed",)"
             R"("figures":{"salesCents":120000,"collectedCents":13000,"itcCents":5200,"netCents":7800},)"
-            R"("filed":{"id":)" + q1.dump() + R"(,"filedDate":"2025-04-10",)"
-            R"("figures":{"salesCents":120000,"collectedCents":13000,"itcCents":5200,"netCents":7800},)"
-            R"("instalmentsCents":800,"balanceCents":7000,"paidCents":7000}})");
-  EXPECT_EQ(reply[1][1].dump(),
-            R"({"start":"2025-04-01","end":"2025-06-30","dueDate":"2025-07-31","status":"due",)"
-            R"("figures":{"salesCents":190000,"collectedCents":24700,"itcCents":39000,"netCents":-14300},"filed":null})");
+            R"("filed":{"id":)" +
+                q1.dump() +
+                R"(,"filedDate":"2025-04-10",)"
+                R"("figures":{"salesCents":120000,"collectedCents":13000,"itcCents":5200,"netCents":7800},)"
+                R"("instalmentsCents":800,"balanceCents":7000,"paidCents":7000}})");
+  EXPECT_EQ(
+      reply[1][1].dump(),
+      R"({"start":"2025-04-01","end":"2025-06-30","dueDate":"2025-07-31","status":"due",)"
+      R"("figures":{"salesCents":190000,"collectedCents":24700,"itcCents":39000,"netCents":-14300},"filed":null})");
   EXPECT_EQ(reply[1][2]["filed"]["figures"]["salesCents"], 5000);
 
   Json listed = host.call("gst_hst_payments", R"({"from": "2025-01-01", "to": "2025-12-31"})");
-  EXPECT_EQ(listed.dump(), R"([{"id":)" + payment.dump() +
-                               R"(,"date":"2025-04-30","accountName":"Chequing Account","amountCents":7000,"returnId":)" +
-                               q1.dump() + R"(,"periodEnd":"2025-03-31","reference":"","voided":false}])");
+  EXPECT_EQ(listed.dump(),
+            R"([{"id":)" + payment.dump() +
+                R"(,"date":"2025-04-30","accountName":"Chequing Account","amountCents":7000,"returnId":)" + q1.dump() +
+                R"(,"periodEnd":"2025-03-31","reference":"","voided":false}])");
 
   EXPECT_EQ(host.call("void_gst_hst_payment", R"({"id": )" + payment.dump() + "}"), Json(nullptr));
   EXPECT_EQ(host.call("void_gst_hst_return", R"({"id": )" + q1.dump() + "}"), Json(nullptr));
-  EXPECT_EQ(host.call("gst_hst_periods", R"({"date": "2025-06-15", "today": "2025-07-31"})")[1][0]["status"], "overdue");
+  EXPECT_EQ(host.call("gst_hst_periods", R"({"date": "2025-06-15", "today": "2025-07-31"})")[1][0]["status"],
+            "overdue");
 }
 
 TEST(GstHstCommands, ArgumentsAreReadBeforeAnyWork) {
   Host host;
-  Json missing = host.call("file_gst_hst_return", R"({"input": {"periodStart": "2025-01-01", "periodEnd": "2025-03-31"}})");
+  Json missing =
+      host.call("file_gst_hst_return", R"({"input": {"periodStart": "2025-01-01", "periodEnd": "2025-03-31"}})");
   ASSERT_TRUE(missing.is_string());
   EXPECT_NE(missing.get<std::string>().find("missing field `filedDate`"), std::string::npos) << missing;
   Json twice = host.call("record_gst_hst_payment",
@@ -109,5 +117,6 @@ TEST(GstHstCommands, EveryCommandNeedsTheSalesTaxModule) {
     slot.reset();
     return 0;
   });
-  EXPECT_EQ(host.call("gst_hst_periods", R"({"date": "2025-01-01", "today": "2025-01-01"})"), "error: No company is open");
+  EXPECT_EQ(host.call("gst_hst_periods", R"({"date": "2025-01-01", "today": "2025-01-01"})"),
+            "error: No company is open");
 }

@@ -46,19 +46,20 @@ TEST(GstHstPayments, PaymentRefundAndInstalmentPostBetween2120AndTheBank) {
   EXPECT_EQ(posted.memo, "GST/HST payment");
   EXPECT_EQ(posted.source, "gst_hst_payment");
   EXPECT_EQ(posted.source_id, *payment);
-  EXPECT_EQ(posted.lines, (std::vector<StoredLine>{{"2120", "GST/HST payment", 7800, 0},
-                                                   {"1010", "GST/HST payment", 0, 7800}}));
+  EXPECT_EQ(posted.lines,
+            (std::vector<StoredLine>{{"2120", "GST/HST payment", 7800, 0}, {"1010", "GST/HST payment", 0, 7800}}));
 
   auto refund = gst_hst::record_payment(books.conn, {"2025-08-05", books.chequing, -14300, books.q2, " 4471 "});
   ASSERT_TRUE(refund) << failure(refund);
   posted = books.entry_of(*refund);
   EXPECT_EQ(posted.memo, "GST/HST refund (4471)");
-  EXPECT_EQ(posted.lines, (std::vector<StoredLine>{{"2120", "GST/HST refund", 0, 14300},
-                                                   {"1010", "GST/HST refund", 14300, 0}}));
+  EXPECT_EQ(posted.lines,
+            (std::vector<StoredLine>{{"2120", "GST/HST refund", 0, 14300}, {"1010", "GST/HST refund", 14300, 0}}));
   // The return's balances are now settled through 2120.
   EXPECT_EQ(books.balance(books.payable), 0);
 
-  auto instalment = gst_hst::record_payment(books.conn, {"2025-09-30", books.receivables, 25000, std::nullopt, "\tQ2 "});
+  auto instalment =
+      gst_hst::record_payment(books.conn, {"2025-09-30", books.receivables, 25000, std::nullopt, "\tQ2 "});
   ASSERT_TRUE(instalment) << failure(instalment);
   posted = books.entry_of(*instalment);
   EXPECT_EQ(posted.memo, "GST/HST instalment (Q2)");
@@ -66,12 +67,13 @@ TEST(GstHstPayments, PaymentRefundAndInstalmentPostBetween2120AndTheBank) {
                                                    {"1100", "GST/HST instalment", 0, 25000}}));
   auto negative = gst_hst::record_payment(books.conn, {"2025-09-30", books.cash, -100, std::nullopt, ""});
   ASSERT_TRUE(negative) << failure(negative);
-  EXPECT_EQ(books.entry_of(*negative).lines, (std::vector<StoredLine>{{"2120", "GST/HST instalment", 0, 100},
-                                                                     {"1000", "GST/HST instalment", 100, 0}}));
+  EXPECT_EQ(books.entry_of(*negative).lines,
+            (std::vector<StoredLine>{{"2120", "GST/HST instalment", 0, 100}, {"1000", "GST/HST instalment", 100, 0}}));
 
-  auto row = books.conn.query("SELECT date, account_id, amount_cents, return_id, reference, voided_at, "
-                              "reversal_entry_id FROM gst_hst_payments WHERE id = ?1",
-                              *refund);
+  auto row = books.conn.query(
+      "SELECT date, account_id, amount_cents, return_id, reference, voided_at, "
+      "reversal_entry_id FROM gst_hst_payments WHERE id = ?1",
+      *refund);
   ASSERT_TRUE(row && *row->step());
   EXPECT_EQ(row->text(0), "2025-08-05");
   EXPECT_EQ(row->int64(1), books.chequing);
@@ -112,7 +114,8 @@ TEST(GstHstPayments, RefusalsInOrderStoreNothing) {
   const auto payments = books.count("SELECT COUNT(*) FROM gst_hst_payments");
   const auto entries = books.count("SELECT COUNT(*) FROM journal_entries");
   for (const auto& c : cases) {
-    EXPECT_EQ(failure(gst_hst::record_payment(books.conn, c.input)), c.message) << c.input.date << " " << c.input.amount_cents;
+    EXPECT_EQ(failure(gst_hst::record_payment(books.conn, c.input)), c.message)
+        << c.input.date << " " << c.input.amount_cents;
     EXPECT_EQ(books.count("SELECT COUNT(*) FROM gst_hst_payments"), payments);
     EXPECT_EQ(books.count("SELECT COUNT(*) FROM journal_entries"), entries);
   }
@@ -138,8 +141,8 @@ TEST(GstHstPayments, ALivePaymentHoldsItsReturnUntilVoided) {
   EXPECT_EQ(reversal.memo, "Void: GST/HST payment (4471)");
   EXPECT_EQ(reversal.source, "gst_hst_payment_void");
   EXPECT_EQ(reversal.source_id, *payment);
-  EXPECT_EQ(reversal.lines, (std::vector<StoredLine>{{"2120", "GST/HST payment", 0, 7800},
-                                                     {"1010", "GST/HST payment", 7800, 0}}));
+  EXPECT_EQ(reversal.lines,
+            (std::vector<StoredLine>{{"2120", "GST/HST payment", 0, 7800}, {"1010", "GST/HST payment", 7800, 0}}));
   EXPECT_EQ(failure(gst_hst::void_payment(books.conn, *payment)), "This payment has already been voided.");
   EXPECT_EQ(failure(gst_hst::void_payment(books.conn, *payment + 100)), "Payment not found.");
 

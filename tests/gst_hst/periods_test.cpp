@@ -13,7 +13,9 @@ struct Bounds {
   bool operator==(const Bounds&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Bounds& b) { return out << b.start << ".." << b.end << " due " << b.due; }
+std::ostream& operator<<(std::ostream& out, const Bounds& b) {
+  return out << b.start << ".." << b.end << " due " << b.due;
+}
 
 std::vector<Bounds> bounds_of(const std::vector<gst_hst::Period>& periods) {
   std::vector<Bounds> out;
@@ -95,7 +97,7 @@ TEST(GstHstPeriods, QuarterlyYearWithDueDatesFiguresAndFiledReturns) {
 TEST(GstHstPeriods, StatusTurnsOnTheLastDayAndTheDueDate) {
   Books books;
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"2025-03-30", "open"}, {"2025-03-31", "open"},   {"2025-04-01", "due"},
+      {"2025-03-30", "open"}, {"2025-03-31", "open"},    {"2025-04-01", "due"},
       {"2025-04-30", "due"},  {"2025-05-01", "overdue"}, {"2024-06-01", "open"},
   };
   for (const auto& [today, status] : cases) EXPECT_EQ(statuses(books.conn, today)[0], status) << today;
@@ -109,7 +111,9 @@ TEST(GstHstPeriods, FiscalYearsAndFrequenciesLayOutTheirPeriods) {
     std::vector<Bounds> want;
   };
   const std::vector<Case> cases = {
-      {4, "quarterly", "2025-02-15",
+      {4,
+       "quarterly",
+       "2025-02-15",
        {{"2024-04-01", "2024-06-30", "2024-07-31"},
         {"2024-07-01", "2024-09-30", "2024-10-31"},
         {"2024-10-01", "2024-12-31", "2025-01-31"},

@@ -21,8 +21,10 @@ void expect_figures(const Result<gst_hst::Figures>& got, const Expected& want, c
 }
 
 gst_hst::FileInput quarter(int q, std::string filed = "2025-12-31", std::int64_t instalments = 0) {
-  static const char* bounds[][2] = {{"2025-01-01", "2025-03-31"}, {"2025-04-01", "2025-06-30"},
-                                    {"2025-07-01", "2025-09-30"}, {"2025-10-01", "2025-12-31"}};
+  static const char* bounds[][2] = {{"2025-01-01", "2025-03-31"},
+                                    {"2025-04-01", "2025-06-30"},
+                                    {"2025-07-01", "2025-09-30"},
+                                    {"2025-10-01", "2025-12-31"}};
   return {bounds[q - 1][0], bounds[q - 1][1], std::move(filed), instalments};
 }
 
@@ -158,8 +160,8 @@ TEST(GstHstReturns, NilReturnStoresRevenueAndPostsNothingEvenWhenLocked) {
   // Voiding it posts nothing either, and the period can be filed again.
   ASSERT_TRUE(gst_hst::void_return(books.conn, *q3));
   EXPECT_EQ(books.count("SELECT COUNT(*) FROM journal_entries"), entries);
-  EXPECT_EQ(books.count("SELECT COUNT(*) FROM gst_hst_returns WHERE voided_at IS NOT NULL AND reversal_entry_id IS NULL"),
-            1);
+  EXPECT_EQ(
+      books.count("SELECT COUNT(*) FROM gst_hst_returns WHERE voided_at IS NOT NULL AND reversal_entry_id IS NULL"), 1);
   auto again = gst_hst::file(books.conn, quarter(3, "2025-10-15"));
   ASSERT_TRUE(again) << failure(again);
   EXPECT_NE(*again, *q3);
@@ -191,7 +193,8 @@ TEST(GstHstReturns, RefusalsInOrderStoreNothing) {
   const auto returns = books.count("SELECT COUNT(*) FROM gst_hst_returns");
   const auto entries = books.count("SELECT COUNT(*) FROM journal_entries");
   for (const auto& c : cases) {
-    EXPECT_EQ(failure(gst_hst::file(books.conn, c.input)), c.message) << c.input.period_start << " " << c.input.period_end;
+    EXPECT_EQ(failure(gst_hst::file(books.conn, c.input)), c.message)
+        << c.input.period_start << " " << c.input.period_end;
     EXPECT_EQ(books.count("SELECT COUNT(*) FROM gst_hst_returns"), returns);
     EXPECT_EQ(books.count("SELECT COUNT(*) FROM journal_entries"), entries);
   }

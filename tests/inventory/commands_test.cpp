@@ -23,13 +23,15 @@ Json error(const std::string& message) { return "error: " + message; }
 
 TEST(InventoryCommands, ItemsRoundTripInKeyOrder) {
   Host host;
-  Json id = host.call("save_inventory_item",
-                      {{"item", {{"name", " Widget "}, {"sku", "ws-3"}, {"accountId", host.books.account("5000")},
-                                 {"isActive", true}}}});
+  Json id = host.call(
+      "save_inventory_item",
+      {{"item",
+        {{"name", " Widget "}, {"sku", "ws-3"}, {"accountId", host.books.account("5000")}, {"isActive", true}}}});
   ASSERT_TRUE(id.is_number_integer()) << id;
   EXPECT_EQ(host.call("save_inventory_item", {{"item", {{"name", "Other"}, {"sku", " WS-3 "}, {"isActive", true}}}}),
             error("Code WS-3 is already used by Widget."));
-  EXPECT_EQ(host.call("save_inventory_item", {{"item", {{"name", "No flag"}}}}).get<std::string>().rfind("error: ", 0), 0u);
+  EXPECT_EQ(host.call("save_inventory_item", {{"item", {{"name", "No flag"}}}}).get<std::string>().rfind("error: ", 0),
+            0u);
   EXPECT_EQ(host.call("list_inventory_items").dump(),
             R"([{"id":)" + id.dump() + R"(,"sku":"ws-3","name":"Widget","category":null,"accountId":)" +
                 std::to_string(host.books.account("5000")) +
@@ -41,9 +43,10 @@ TEST(InventoryCommands, CountPostedVoidedAndReadBack) {
   host.books.opening_inventory("2025-01-01", 500'000);
   EXPECT_EQ(host.call("inventory_book_value", {{"date", "2025-12-31"}}), 500'000);
   EXPECT_EQ(host.call("inventory_book_value", {{"date", "2025-02-30"}}), error("Enter a valid date (YYYY-MM-DD)."));
-  Json id = host.call("save_inventory_count",
-                      {{"count", {{"date", "2025-12-31"}, {"lines", {{{"description", "Stock"}, {"valueCents", 512'345}}}}}},
-                       {"post", true}});
+  Json id =
+      host.call("save_inventory_count",
+                {{"count", {{"date", "2025-12-31"}, {"lines", {{{"description", "Stock"}, {"valueCents", 512'345}}}}}},
+                 {"post", true}});
   ASSERT_TRUE(id.is_number_integer()) << id;
   Json voided = host.call("void_inventory_count", {{"id", id}});
   EXPECT_EQ(voided.dump(), R"({"count":{"id":)" + id.dump() +
@@ -56,7 +59,8 @@ TEST(InventoryCommands, CountPostedVoidedAndReadBack) {
   EXPECT_EQ(host.call("list_inventory_counts").size(), 1u);
   EXPECT_EQ(host.call("delete_inventory_count", {{"id", id}}),
             error("Only a draft count can be deleted. Void a posted count instead."));
-  Json draft = host.call("save_inventory_count", {{"count", {{"date", "2026-12-31"}, {"lines", Json::array()}}}, {"post", false}});
+  Json draft = host.call("save_inventory_count",
+                         {{"count", {{"date", "2026-12-31"}, {"lines", Json::array()}}}, {"post", false}});
   EXPECT_EQ(host.call("delete_inventory_count", {{"id", draft}}), nullptr);
   EXPECT_EQ(host.call("get_inventory_count", {{"id", draft}}), error("Count not found."));
 }
@@ -66,11 +70,13 @@ TEST(InventoryCommands, PurchasesReportKeys) {
   auto acme = host.books.vendor("Acme");
   auto bolt = host.books.item("Bolt");
   host.books.buy(acme, bolt, 300, 1000);
-  EXPECT_EQ(host.call("inventory_purchases", {{"from", "2025-01-01"}, {"to", "2025-12-31"}}).dump(),
-            R"({"from":"2025-01-01","to":"2025-12-31","items":[{"itemId":)" + std::to_string(bolt) +
-                R"(,"sku":null,"name":"Bolt","category":null,"quantity":300,"costCents":1000,"averageUnitCostCents":333,)"
-                R"("vendors":[{"vendorId":)" + std::to_string(acme) +
-                R"(,"vendorName":"Acme","quantity":300,"costCents":1000}]}],"itemTotalCents":1000,"notItemizedCents":0})");
+  EXPECT_EQ(
+      host.call("inventory_purchases", {{"from", "2025-01-01"}, {"to", "2025-12-31"}}).dump(),
+      R"({"from":"2025-01-01","to":"2025-12-31","items":[{"itemId":)" + std::to_string(bolt) +
+          R"(,"sku":null,"name":"Bolt","category":null,"quantity":300,"costCents":1000,"averageUnitCostCents":333,)"
+          R"("vendors":[{"vendorId":)" +
+          std::to_string(acme) +
+          R"(,"vendorName":"Acme","quantity":300,"costCents":1000}]}],"itemTotalCents":1000,"notItemizedCents":0})");
   EXPECT_EQ(host.call("inventory_purchases", {{"from", "2025-01-01"}}).get<std::string>().rfind("error: ", 0), 0u);
 }
 
@@ -93,6 +99,7 @@ TEST(InventoryCommands, EveryCommandNeedsTheModule) {
   host.books.modules({"purchases"});
   auto before = testing_support::all_rows(host.books.conn);
   for (const auto& name : names)
-    EXPECT_EQ(host.call(name, args), error("Inventory is turned off for this company. Turn it on in Settings.")) << name;
+    EXPECT_EQ(host.call(name, args), error("Inventory is turned off for this company. Turn it on in Settings."))
+        << name;
   EXPECT_EQ(testing_support::all_rows(host.books.conn), before);
 }

@@ -48,17 +48,18 @@ inventory::CountDetail detail(Stock& books, std::int64_t id) {
 TEST(InventoryCounts, LinesAreValuedAndStoredAsEntered) {
   Stock books;
   auto widget = books.item("Widget", "W-1");
-  auto id = saved(books, Stock::count("2025-12-31", {counted(widget, 150, 333), counted(widget, 1200, 4550),
-                                                     counted(widget, 100, 200, 999'999, " Shelf  "),
-                                                     counted(widget, 300, std::nullopt, 1234),
-                                                     counted(std::nullopt, std::nullopt, 50, 800, "Supplies")}),
+  auto id = saved(books,
+                  Stock::count("2025-12-31", {counted(widget, 150, 333), counted(widget, 1200, 4550),
+                                              counted(widget, 100, 200, 999'999, " Shelf  "),
+                                              counted(widget, 300, std::nullopt, 1234),
+                                              counted(std::nullopt, std::nullopt, 50, 800, "Supplies")}),
                   false);
   ASSERT_TRUE(inventory::save_item(books.conn, inventory::Item{widget, "W-1", "Renamed", {}, {}, true}));
   auto d = detail(books, id);
   EXPECT_EQ(d.count.status, "draft");
   EXPECT_EQ(d.count.value_cents, 500 + 54'600 + 200 + 1234 + 800);
   ASSERT_EQ(d.lines.size(), 5u);
-  EXPECT_EQ(d.lines[0].value_cents, 500);  // 499.5 rounds away from zero
+  EXPECT_EQ(d.lines[0].value_cents, 500);       // 499.5 rounds away from zero
   EXPECT_EQ(d.lines[0].description, "Widget");  // the name when saved
   EXPECT_EQ(d.lines[0].item_name, std::optional<std::string>("Renamed"));
   EXPECT_EQ(d.lines[1].value_cents, 54'600);
@@ -114,8 +115,11 @@ TEST(InventoryCounts, PostingAdjustsInventoryAgainst5100ByTheSign) {
   ASSERT_TRUE(d.count.journal_entry_id);
   EXPECT_EQ(books.entry_lines(*d.count.journal_entry_id),
             (payables_tests::EntryLines{"1200|Stock count adjustment|12345|0", "5100|Stock count adjustment|0|12345"}));
-  EXPECT_EQ(books.conn.query_optional_text("SELECT memo || '/' || source || '/' || source_id FROM journal_entries "
-                                           "WHERE id = ?1", *d.count.journal_entry_id).value(),
+  EXPECT_EQ(books.conn
+                .query_optional_text("SELECT memo || '/' || source || '/' || source_id FROM journal_entries "
+                                     "WHERE id = ?1",
+                                     *d.count.journal_entry_id)
+                .value(),
             "Inventory count on 2025-12-31/inventory_count/" + std::to_string(above));
   EXPECT_EQ(inventory::inventory_balance(books.conn, "2025-12-31").value(), 512'345);
 
@@ -150,7 +154,8 @@ TEST(InventoryCounts, AMatchingCountPostsNothingAndNeedsNeither1200Nor5100) {
   EXPECT_EQ(d.count.journal_entry_id, std::nullopt);
   ASSERT_TRUE(inventory::void_count(books.conn, id));
   EXPECT_EQ(detail(books, id).count.status, "voided");
-  EXPECT_EQ(books.one("SELECT COUNT(*) FROM inventory_counts WHERE reversal_entry_id IS NULL AND voided_at IS NOT NULL"), 1);
+  EXPECT_EQ(
+      books.one("SELECT COUNT(*) FROM inventory_counts WHERE reversal_entry_id IS NULL AND voided_at IS NOT NULL"), 1);
   EXPECT_EQ(books.one("SELECT COUNT(*) FROM journal_entries"), 0);
   // With the accounts gone, a count that differs is refused and leaves the draft as it was.
   EXPECT_EQ(refusal(books, Stock::count("2026-01-31", {Stock::valued("Stock", 5)}), true),

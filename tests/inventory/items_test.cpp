@@ -28,7 +28,8 @@ inventory::Item named(std::string name, std::optional<std::string> sku = {}) {
 TEST(InventoryItems, SaveTrimsChecksInOrderAndRefusesWithoutWriting) {
   Stock books;
   auto widget = books.item("Widget", "ws-3");
-  EXPECT_EQ(books.conn.query_optional_text("SELECT name FROM inventory_items WHERE id = ?1", books.item("  Gadget  ")).value(),
+  EXPECT_EQ(books.conn.query_optional_text("SELECT name FROM inventory_items WHERE id = ?1", books.item("  Gadget  "))
+                .value(),
             "Gadget");
   EXPECT_EQ(refusal(books.conn, named("   ", "ws-3")), "Enter the item's name.");
   EXPECT_EQ(refusal(books.conn, named("Other", " WS-3 ")), "Code WS-3 is already used by Widget.");
@@ -37,7 +38,8 @@ TEST(InventoryItems, SaveTrimsChecksInOrderAndRefusesWithoutWriting) {
   EXPECT_EQ(refusal(books.conn, own), "saved");
   auto payable = named("Bolt");
   payable.account_id = books.account("2000");
-  EXPECT_EQ(refusal(books.conn, payable), "Choose what the bill is for, such as Purchases or Rent, not Accounts Payable.");
+  EXPECT_EQ(refusal(books.conn, payable),
+            "Choose what the bill is for, such as Purchases or Rent, not Accounts Payable.");
   auto missing = named("Bolt");
   missing.id = 999;
   EXPECT_EQ(refusal(books.conn, missing), "Item not found.");
@@ -84,7 +86,7 @@ TEST(InventoryItems, OnlyPostedPurchasesCountAndTheHigherLineWinsOnOneDate) {
   auto zed = books.item("Zed");
   books.buy(acme, bolt, 100, 700, "2025-05-01");
   books.buy(acme, bolt, 100, 500, "2025-04-01");
-  books.buy(acme, bolt, 100, 600, "2025-05-01");  // same date, higher line id
+  books.buy(acme, bolt, 100, 600, "2025-05-01");         // same date, higher line id
   books.buy(acme, bolt, 100, 9900, "2025-06-01", true);  // a credit note
   books.buy(acme, bolt, std::nullopt, 9900, "2025-06-01");
   books.buy(acme, bolt, 0, 9900, "2025-06-01");

@@ -9,7 +9,8 @@ using namespace inventory_tests;
 
 namespace {
 
-inventory::PurchasesReport report(Stock& books, const std::string& from = "2025-01-01", const std::string& to = "2025-12-31") {
+inventory::PurchasesReport report(Stock& books, const std::string& from = "2025-01-01",
+                                  const std::string& to = "2025-12-31") {
   auto r = inventory::purchases(books.conn, from, to);
   EXPECT_TRUE(r) << failure(r);
   return r ? *r : inventory::PurchasesReport{};
@@ -39,8 +40,11 @@ TEST(InventoryPurchases, AveragesRoundHalvesAwayFromZero) {
     std::int64_t cents;
     std::optional<std::int64_t> average;
   };
-  std::vector<Case> cases = {{"A", 300, 1000, 333}, {"B", 300, 500, 167}, {"C", 200, 1, 1},
-                             {"D", 200, -1, -1},    {"E", std::nullopt, 700, std::nullopt}};
+  std::vector<Case> cases = {{"A", 300, 1000, 333},
+                             {"B", 300, 500, 167},
+                             {"C", 200, 1, 1},
+                             {"D", 200, -1, -1},
+                             {"E", std::nullopt, 700, std::nullopt}};
   for (const auto& c : cases) {
     auto item = books.item(c.name);
     auto bill = books.bill(acme, {books.line("5000", 100)});
@@ -68,16 +72,16 @@ TEST(InventoryPurchases, VendorsReturnsAndWhatCountsInThePeriod) {
   auto bolt = books.item("Bolt", "B-1");
   auto twin = books.item("bolt");
   auto nut = books.item("Nut");
-  books.buy(zeta, bolt, 1000, 5000, "2025-01-01");  // on from
-  books.buy(acme, bolt, 500, 3000, "2025-12-31");   // on to
+  books.buy(zeta, bolt, 1000, 5000, "2025-01-01");       // on from
+  books.buy(acme, bolt, 500, 3000, "2025-12-31");        // on to
   books.buy(acme, bolt, 200, 1200, "2025-12-31", true);  // returned
-  books.buy(acme, bolt, 9900, 99000, "2024-12-31");  // the day before
+  books.buy(acme, bolt, 9900, 99000, "2024-12-31");      // the day before
   books.buy(acme, twin, 100, 10, "2025-06-01");
   books.buy(acme, nut, 100, 400, "2025-06-01");
   books.buy(acme, nut, 300, 1500, "2025-06-02", true);  // returns outweigh purchases
   auto voided = books.buy(acme, nut, 100, 99000, "2025-06-01");
   ASSERT_TRUE(payables::bills::void_bill(books.conn, voided));
-  books.spend(acme, "5010", 250, "2025-03-01");  // freight
+  books.spend(acme, "5010", 250, "2025-03-01");   // freight
   books.spend(acme, "6100", 9000, "2025-03-01");  // rent
 
   auto r = report(books);

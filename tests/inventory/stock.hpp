@@ -23,8 +23,9 @@ struct Stock : payables_tests::Books {
   }
 
   // A posted bill (or credit note) of one line naming the item.
-  std::int64_t buy(std::int64_t vendor_id, std::int64_t item_id, std::optional<std::int64_t> quantity, std::int64_t cents,
-                   const std::string& date = "2025-03-01", bool credit = false, const std::string& account_number = "5000") {
+  std::int64_t buy(std::int64_t vendor_id, std::int64_t item_id, std::optional<std::int64_t> quantity,
+                   std::int64_t cents, const std::string& date = "2025-03-01", bool credit = false,
+                   const std::string& account_number = "5000") {
     auto l = line(account_number, cents);
     l.item_id = item_id;
     l.quantity = quantity;
@@ -41,8 +42,8 @@ struct Stock : payables_tests::Books {
 
   // Inventory's balance, set by an opening entry against equity.
   void opening_inventory(const std::string& date, std::int64_t cents) {
-    auto id = ledger_tests::Books::post({date, "Opening", {ledger_tests::debit(account("1200"), cents),
-                                                           ledger_tests::credit(account("3000"), cents)}});
+    auto id = ledger_tests::Books::post(
+        {date, "Opening", {ledger_tests::debit(account("1200"), cents), ledger_tests::credit(account("3000"), cents)}});
     EXPECT_TRUE(id) << failure(id);
   }
 

@@ -11,9 +11,10 @@ TEST(CreateAccount, TrimsAndChecksInOrder) {
   Books books;
   auto made = ledger::create_account(books.conn, {"  1050 ", "\tStripe Clearing  ", "asset", std::nullopt});
   ASSERT_TRUE(made) << failure(made);
-  auto row = books.conn.query("SELECT number, name, type, is_active, is_system, gifi_code IS NULL, t2125_line IS NULL "
-                              "FROM accounts WHERE id = ?1",
-                              *made);
+  auto row = books.conn.query(
+      "SELECT number, name, type, is_active, is_system, gifi_code IS NULL, t2125_line IS NULL "
+      "FROM accounts WHERE id = ?1",
+      *made);
   ASSERT_TRUE(row && *row->step());
   EXPECT_EQ(row->text(0), "1050");
   EXPECT_EQ(row->text(1), "Stripe Clearing");
@@ -91,8 +92,8 @@ TEST(SetGifiCode, StoresClearsAndRefusesUnknownAccounts) {
   ASSERT_TRUE(ledger::set_gifi_code(books.conn, rent, " 8810 "));
   EXPECT_EQ(*books.conn.query_optional_text("SELECT gifi_code FROM accounts WHERE id = ?1", rent), "8810");
   EXPECT_EQ(failure(ledger::set_gifi_code(books.conn, rent, "8519")), "Expense accounts use GIFI codes 8520 to 9999.");
-  for (std::optional<std::string> blank : {std::optional<std::string>(""), std::optional<std::string>("  "),
-                                           std::optional<std::string>()}) {
+  for (std::optional<std::string> blank :
+       {std::optional<std::string>(""), std::optional<std::string>("  "), std::optional<std::string>()}) {
     ASSERT_TRUE(ledger::set_gifi_code(books.conn, rent, "8810"));
     ASSERT_TRUE(ledger::set_gifi_code(books.conn, rent, blank));
     EXPECT_EQ(*books.conn.query_int64("SELECT gifi_code IS NULL FROM accounts WHERE id = ?1", rent), 1);

@@ -35,9 +35,8 @@ struct Books : testing_support::CompanyFile {
   // Posts through the single posting path inside a transaction of its own.
   Result<std::int64_t> post(const NewJournalEntry& entry, std::string_view source = "manual",
                             std::optional<std::int64_t> source_id = std::nullopt) {
-    return db::in_transaction(conn, [&](db::Connection& c) {
-      return ledger::insert_journal_entry(c, entry, source, source_id);
-    });
+    return db::in_transaction(
+        conn, [&](db::Connection& c) { return ledger::insert_journal_entry(c, entry, source, source_id); });
   }
 
   // A plain two-line entry: cash (1000) debited, sales (4000) credited.

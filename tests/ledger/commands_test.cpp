@@ -31,16 +31,21 @@ TEST(LedgerCommands, PostReadListChangeAndVoid) {
   ASSERT_TRUE(id.is_number_integer()) << id;
 
   Json read = host.call("get_journal_entry", R"({"id": )" + id.dump() + "}");
-  EXPECT_EQ(read.dump(),
-            R"({"id":)" + id.dump() + R"(,"date":"2024-05-01","memo":"Rent","source":"manual","voidedBy":null,)"
-            R"("reverses":null,"lines":[{"accountId":)" + std::to_string(rent) +
-            R"(,"accountNumber":"6100","accountName":"Rent","description":"May","debitCents":150000,"creditCents":0},)"
-            R"({"accountId":)" + std::to_string(chequing) +
-            R"(,"accountNumber":"1010","accountName":"Chequing Account","description":"","debitCents":0,"creditCents":150000}]})");
+  EXPECT_EQ(
+      read.dump(),
+      R"({"id":)" + id.dump() +
+          R"(,"date":"2024-05-01","memo":"Rent","source":"manual","voidedBy":null,)"
+          R"("reverses":null,"lines":[{"accountId":)" +
+          std::to_string(rent) +
+          R"(,"accountNumber":"6100","accountName":"Rent","description":"May","debitCents":150000,"creditCents":0},)"
+          R"({"accountId":)" +
+          std::to_string(chequing) +
+          R"(,"accountNumber":"1010","accountName":"Chequing Account","description":"","debitCents":0,"creditCents":150000}]})");
 
-  EXPECT_EQ(host.call("update_journal_entry",
-                      R"({"id": )" + id.dump() + R"(, "entry": )" + entry_json("2024-05-02", rent, chequing, 160000, "Rent (June)") + "}"),
-            Json(nullptr));
+  EXPECT_EQ(
+      host.call("update_journal_entry", R"({"id": )" + id.dump() + R"(, "entry": )" +
+                                            entry_json("2024-05-02", rent, chequing, 160000, "Rent (June)") + "}"),
+      Json(nullptr));
   EXPECT_EQ(host.call("get_journal_entry", R"({"id": )" + id.dump() + "}")["memo"], "Rent (June)");
 
   Json reversal = host.call("void_journal_entry", R"({"id": )" + id.dump() + "}");
@@ -58,21 +63,25 @@ TEST(LedgerCommands, PostReadListChangeAndVoid) {
 TEST(LedgerCommands, RefusalsAndArgumentFailuresStoreNothing) {
   Host host;
   const auto rent = host.books.account("6100"), chequing = host.books.account("1010");
-  EXPECT_EQ(host.call("post_journal_entry", R"({"entry": {"date": "2024-05-01", "lines": [{"accountId": 0, "debitCents": 5}, {"accountId": )" +
-                                               std::to_string(chequing) + R"(, "creditCents": 5}]}})"),
-            "error: Line 1: choose an account.");
+  EXPECT_EQ(
+      host.call("post_journal_entry",
+                R"({"entry": {"date": "2024-05-01", "lines": [{"accountId": 0, "debitCents": 5}, {"accountId": )" +
+                    std::to_string(chequing) + R"(, "creditCents": 5}]}})"),
+      "error: Line 1: choose an account.");
   EXPECT_EQ(host.call("post_journal_entry", R"({"entry": {"memo": "x", "lines": []}})"),
             "error: invalid args `entry` for command `post_journal_entry`: missing field `date`");
   EXPECT_EQ(host.call("post_journal_entry", R"({"entry": {"date": "2024-05-01", "lines": [{"debitCents": 5}]}})"),
             "error: invalid args `entry` for command `post_journal_entry`: missing field `accountId`");
   EXPECT_EQ(host.call("post_journal_entry", R"({"entry": {"date": "2024-05-01", "date": "2024-05-02", "lines": []}})"),
             "error: invalid args `entry` for command `post_journal_entry`: duplicate field `date`");
-  EXPECT_EQ(host.call("post_journal_entry", R"({"entry": {"date": "2024-05-01", "lines": [{"accountId": 1, "debitCents": 1.5}]}})"),
-            "error: invalid args `entry` for command `post_journal_entry`: invalid type: floating point `1.5`, expected i64");
+  EXPECT_EQ(
+      host.call("post_journal_entry",
+                R"({"entry": {"date": "2024-05-01", "lines": [{"accountId": 1, "debitCents": 1.5}]}})"),
+      "error: invalid args `entry` for command `post_journal_entry`: invalid type: floating point `1.5`, expected i64");
   EXPECT_EQ(host.call("post_journal_entry", R"({"entry": {"date": "2024-05-01", "memo": null, "lines": []}})"),
             "error: invalid args `entry` for command `post_journal_entry`: invalid type: null, expected a string");
-  EXPECT_EQ(host.call("post_journal_entry", R"({"entry": )" + entry_json("2024-05-01", rent, chequing, 9223372036854775807) +
-                                               "}")
+  EXPECT_EQ(host.call("post_journal_entry",
+                      R"({"entry": )" + entry_json("2024-05-01", rent, chequing, 9223372036854775807) + "}")
                 .is_number_integer(),
             true);
   // An account made inactive since posting blocks the void, by the voided entry's line number.
@@ -89,9 +98,11 @@ TEST(LedgerCommands, RefusalsAndArgumentFailuresStoreNothing) {
       "error: The books are locked through 2024-05-01, so nothing dated 2024-05-01 can be posted, changed or "
       "voided. To change that period, move the lock date in Settings.";
   EXPECT_EQ(host.call("void_journal_entry", R"({"id": 1})"), locked);
-  EXPECT_EQ(host.call("update_journal_entry", R"({"id": 1, "entry": )" + entry_json("2024-06-01", rent, chequing, 5) + "}"),
+  EXPECT_EQ(
+      host.call("update_journal_entry", R"({"id": 1, "entry": )" + entry_json("2024-06-01", rent, chequing, 5) + "}"),
+      locked);
+  EXPECT_EQ(host.call("post_journal_entry", R"({"entry": )" + entry_json("2024-05-01", rent, chequing, 5) + "}"),
             locked);
-  EXPECT_EQ(host.call("post_journal_entry", R"({"entry": )" + entry_json("2024-05-01", rent, chequing, 5) + "}"), locked);
   EXPECT_EQ(host.books.count("SELECT count(*) FROM journal_entries"), 1);
   EXPECT_EQ(host.books.count("SELECT count(*) FROM journal_lines"), 2);
 
@@ -108,13 +119,16 @@ TEST(LedgerCommands, AccountsAndTaxCodes) {
             R"({"id":1,"number":"1000","name":"Cash on Hand","type":"asset","isActive":true,"isSystem":false,)"
             R"("gifiCode":"1001","t2125Line":null,"t2125Effective":null})");
 
-  Json id = host.call("create_account", R"({"account": {"number": " 1050 ", "name": "Stripe Clearing", "type": "asset"}})");
+  Json id =
+      host.call("create_account", R"({"account": {"number": " 1050 ", "name": "Stripe Clearing", "type": "asset"}})");
   ASSERT_TRUE(id.is_number_integer()) << id;
-  EXPECT_EQ(host.call("create_account", R"({"account": {"number": "1050", "name": "Again", "type": "asset", "gifiCode": null}})"),
+  EXPECT_EQ(host.call("create_account",
+                      R"({"account": {"number": "1050", "name": "Again", "type": "asset", "gifiCode": null}})"),
             "error: Account number 1050 is already in use.");
   EXPECT_EQ(host.call("create_account", R"({"account": {"number": "1051", "type": "asset"}})"),
             "error: invalid args `account` for command `create_account`: missing field `name`");
-  EXPECT_EQ(host.call("set_account_gifi", R"({"accountId": )" + id.dump() + R"(, "gifiCode": " 1001 "})"), Json(nullptr));
+  EXPECT_EQ(host.call("set_account_gifi", R"({"accountId": )" + id.dump() + R"(, "gifiCode": " 1001 "})"),
+            Json(nullptr));
   EXPECT_EQ(host.call("set_account_gifi", R"({"accountId": )" + id.dump() + R"(, "gifiCode": "8000"})"),
             "error: Asset accounts use GIFI codes 1000 to 2599.");
   EXPECT_EQ(host.call("set_account_active", R"({"accountId": )" + id.dump() + R"(, "active": false})"), Json(nullptr));

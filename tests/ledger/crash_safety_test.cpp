@@ -36,9 +36,8 @@ namespace {
       entry.lines.push_back({accounts[random() % accounts.size()], "part " + std::to_string(i), cents, 0});
     }
     entry.lines.push_back({accounts[random() % accounts.size()], "whole", 0, total});
-    auto posted = db::in_transaction(*conn, [&](db::Connection& c) {
-      return ledger::insert_journal_entry(c, entry, "manual", std::nullopt);
-    });
+    auto posted = db::in_transaction(
+        *conn, [&](db::Connection& c) { return ledger::insert_journal_entry(c, entry, "manual", std::nullopt); });
     if (!posted) _exit(4);
   }
 }

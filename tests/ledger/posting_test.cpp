@@ -38,10 +38,12 @@ TEST(ValidateEntry, ChecksInOrderAndTheFirstFailureWins) {
       {{"2024-06-30", "", {debit(0, 100), credit(sales, 100)}}, "Line 1: choose an account."},
       {{"2024-06-30", "", {{0, "", 0, 0}, credit(sales, 100)}}, "Line 1: enter either a debit or a credit."},
       {{"2024-06-30", "", {debit(cash, 100), credit(9999, 100)}}, "Line 2: choose an account."},
-      {{"2024-06-30", "", {debit(cash, 10000), credit(sales, 9950)}}, "Debits ($100.00) and credits ($99.50) must be equal."},
+      {{"2024-06-30", "", {debit(cash, 10000), credit(sales, 9950)}},
+       "Debits ($100.00) and credits ($99.50) must be equal."},
       // The running total overflows at line 2 although line 3 is faulty too.
       {{"2024-06-30", "", {debit(cash, INT64_MAX), debit(cash, 1), credit(0, 1)}}, "Amounts are too large."},
-      {{"2024-06-30", "", {credit(cash, INT64_MAX), credit(sales, INT64_MAX), debit(cash, 1)}}, "Amounts are too large."},
+      {{"2024-06-30", "", {credit(cash, INT64_MAX), credit(sales, INT64_MAX), debit(cash, 1)}},
+       "Amounts are too large."},
       {{"2024-06-30", "", {debit(cash, INT64_MAX), credit(sales, INT64_MAX)}}, ""},
   };
   for (const auto& c : cases) {
@@ -53,7 +55,8 @@ TEST(ValidateEntry, ChecksInOrderAndTheFirstFailureWins) {
 TEST(InsertJournalEntry, StoresTrimmedTextLinesInOrderAndTheSourceAsGiven) {
   Books books;
   const auto cash = books.account("1000"), sales = books.account("4000"), hst = books.account("2100");
-  auto id = books.post({"2024-06-30", "  \u3000Till sale\t ",
+  auto id = books.post({"2024-06-30",
+                        "  \u3000Till sale\t ",
                         {credit(sales, 10000, " goods "), credit(hst, 1500, "\nHST"), debit(cash, 11500, "  ")}},
                        "no_such_word", 42);
   ASSERT_TRUE(id) << failure(id);
@@ -120,8 +123,9 @@ TEST(InsertJournalEntry, AFailedLineInsertLeavesNothingAfterTheCallersRollback) 
   Books books;
   const auto cash = books.account("1000"), sales = books.account("4000");
   // Valid for the ledger, refused by the schema at the second line: the caller's rollback undoes the first.
-  ASSERT_TRUE(books.conn.exec("CREATE TRIGGER refuse_second AFTER INSERT ON journal_lines "
-                              "WHEN (SELECT count(*) FROM journal_lines) > 1 BEGIN SELECT raise(ABORT, 'refused'); END"));
+  ASSERT_TRUE(
+      books.conn.exec("CREATE TRIGGER refuse_second AFTER INSERT ON journal_lines "
+                      "WHEN (SELECT count(*) FROM journal_lines) > 1 BEGIN SELECT raise(ABORT, 'refused'); END"));
   auto id = books.post({"2024-06-30", "", {debit(cash, 5), credit(sales, 5)}});
   EXPECT_EQ(failure(id), "refused");
   EXPECT_EQ(books.count("SELECT count(*) FROM journal_entries"), 0);

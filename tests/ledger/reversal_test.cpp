@@ -24,9 +24,9 @@ Status rewrite(Books& books, std::int64_t entry, const NewJournalEntry& replacem
 TEST(InsertReversal, MirrorsTheEntryLineByLine) {
   Books books;
   const auto cash = books.account("1000"), sales = books.account("4000"), hst = books.account("2100");
-  auto original = books.post({"2024-03-15", "Rent", {debit(cash, 11500, "till"), credit(sales, 10000, "goods"),
-                                                    credit(hst, 1500, "tax")}},
-                             "invoice", 3);
+  auto original = books.post(
+      {"2024-03-15", "Rent", {debit(cash, 11500, "till"), credit(sales, 10000, "goods"), credit(hst, 1500, "tax")}},
+      "invoice", 3);
   ASSERT_TRUE(original);
   auto reversal = reverse(books, *original, "invoice_void", 3);
   ASSERT_TRUE(reversal) << failure(reversal);
@@ -38,7 +38,11 @@ TEST(InsertReversal, MirrorsTheEntryLineByLine) {
   EXPECT_EQ(read->source, "invoice_void");
   EXPECT_EQ(*books.conn.query_int64("SELECT source_id FROM journal_entries WHERE id = ?1", *reversal), 3);
   ASSERT_EQ(read->lines.size(), 3u);
-  struct Line { std::int64_t account; std::string description; std::int64_t debit, credit; };
+  struct Line {
+    std::int64_t account;
+    std::string description;
+    std::int64_t debit, credit;
+  };
   const Line expected[] = {{cash, "till", 0, 11500}, {sales, "goods", 10000, 0}, {hst, "tax", 1500, 0}};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(read->lines[i].account_id, expected[i].account);
@@ -83,12 +87,16 @@ TEST(ReplaceEntryIn, KeepsIdSourceAndStampWithTheNewLinesInOrder) {
              chequing = books.account("1010");
   auto entry = books.post({"2024-05-01", "Bill", {debit(cash, 100), credit(sales, 100)}}, "bill", 12);
   ASSERT_TRUE(entry);
-  ASSERT_TRUE(books.conn.execute("UPDATE journal_entries SET created_at = '2024-05-01 10:00:00' WHERE id = ?1", *entry));
-  auto done = rewrite(books, *entry,
-                      {"2024-05-02", " Bill, changed ", {debit(chequing, 300, " a "), credit(sales, 200, "b"),
-                                                          credit(hst, 50, "c"), credit(cash, 50, "d")}});
+  ASSERT_TRUE(
+      books.conn.execute("UPDATE journal_entries SET created_at = '2024-05-01 10:00:00' WHERE id = ?1", *entry));
+  auto done =
+      rewrite(books, *entry,
+              {"2024-05-02",
+               " Bill, changed ",
+               {debit(chequing, 300, " a "), credit(sales, 200, "b"), credit(hst, 50, "c"), credit(cash, 50, "d")}});
   ASSERT_TRUE(done) << failure(done);
-  auto head = books.conn.query("SELECT date, memo, source, source_id, created_at FROM journal_entries WHERE id = ?1", *entry);
+  auto head =
+      books.conn.query("SELECT date, memo, source, source_id, created_at FROM journal_entries WHERE id = ?1", *entry);
   ASSERT_TRUE(head && *head->step());
   EXPECT_EQ(head->text(0), "2024-05-02");
   EXPECT_EQ(head->text(1), "Bill, changed");
@@ -125,5 +133,6 @@ TEST(ReplaceEntryIn, RefusesInvalidContentAndLockedDatesOldOrNew) {
   EXPECT_EQ(lines_of(open_entry), 2);
   EXPECT_EQ(lines_of(locked_entry), 2);
   EXPECT_EQ(books.count("SELECT count(*) FROM journal_lines"), 4);
-  EXPECT_EQ(*books.conn.query_optional_text("SELECT date FROM journal_entries WHERE id = ?1", locked_entry), "2024-03-01");
+  EXPECT_EQ(*books.conn.query_optional_text("SELECT date FROM journal_entries WHERE id = ?1", locked_entry),
+            "2024-03-01");
 }

@@ -34,33 +34,34 @@ TEST(OpenItems, CountOnlyWhatIsDatedAndAppliedByTheAsOfDate) {
   credit_input.is_credit = true;
   auto credit = books.post(credit_input);
   auto second = books.post(books.bill(acme, {books.line("5000", 2000)}, {}, "2025-03-10", "2025-03-20"));
-  ASSERT_TRUE(books.conn.execute("INSERT INTO ap_allocations (date, credit_id, bill_id, amount_cents) "
-                                 "VALUES ('2025-03-25', ?1, ?2, 2000)", credit, second));
+  ASSERT_TRUE(
+      books.conn.execute("INSERT INTO ap_allocations (date, credit_id, bill_id, amount_cents) "
+                         "VALUES ('2025-03-25', ?1, ?2, 2000)",
+                         credit, second));
   // A payment with nothing applied yet, with a reference and no cheque; a refund without a reference.
   ASSERT_TRUE(books.conn.execute("INSERT INTO journal_entries (date, source) VALUES ('2025-04-02', 'bill_payment')"));
   auto entry = books.conn.last_insert_rowid();
-  ASSERT_TRUE(books.conn.execute("INSERT INTO bill_payments (vendor_id, date, account_id, amount_cents, "
-                                 "journal_entry_id, reference, is_refund) VALUES "
-                                 "(?1, '2025-04-02', ?2, 700, ?3, 'EFT 9', 0), (?4, '2025-04-03', ?2, 300, ?3, '', 1)",
-                                 acme, books.account("1010"), entry, other));
+  ASSERT_TRUE(
+      books.conn.execute("INSERT INTO bill_payments (vendor_id, date, account_id, amount_cents, "
+                         "journal_entry_id, reference, is_refund) VALUES "
+                         "(?1, '2025-04-02', ?2, 700, ?3, 'EFT 9', 0), (?4, '2025-04-03', ?2, 300, ?3, '', 1)",
+                         acme, books.account("1010"), entry, other));
   books.post(books.bill(other, {books.line("5000", 100)}, "O-1", "2025-02-01", "2025-02-01"));
 
   EXPECT_EQ(items(books, "9999-12-31"),
-            (std::vector<std::string>{"acme|credit|CN-1|2025-03-05|2025-03-05|-3000",
-                                      "acme|payment|Cheque 104|2025-03-20|2025-03-20|-1000",
-                                      "acme|bill|INV-7|2025-03-01|2025-03-31|7000",
-                                      "acme|payment|EFT 9|2025-04-02|2025-04-02|-700", "ACME|bill|O-1|2025-02-01|2025-02-01|100",
-                                      "ACME|refund|-|2025-04-03|2025-04-03|300"}));
+            (std::vector<std::string>{
+                "acme|credit|CN-1|2025-03-05|2025-03-05|-3000", "acme|payment|Cheque 104|2025-03-20|2025-03-20|-1000",
+                "acme|bill|INV-7|2025-03-01|2025-03-31|7000", "acme|payment|EFT 9|2025-04-02|2025-04-02|-700",
+                "ACME|bill|O-1|2025-02-01|2025-02-01|100", "ACME|refund|-|2025-04-03|2025-04-03|300"}));
   // Before the applications' dates the bill and the payment are still open, the later ones not yet there.
   EXPECT_EQ(items(books, "2025-03-12", acme),
             (std::vector<std::string>{"acme|credit|CN-1|2025-03-05|2025-03-05|-5000",
                                       "acme|bill|-|2025-03-10|2025-03-20|2000",
                                       "acme|bill|INV-7|2025-03-01|2025-03-31|10000"}));
   EXPECT_EQ(items(books, "2025-03-20", acme),
-            (std::vector<std::string>{"acme|credit|CN-1|2025-03-05|2025-03-05|-5000",
-                                      "acme|bill|-|2025-03-10|2025-03-20|2000",
-                                      "acme|payment|Cheque 104|2025-03-20|2025-03-20|-1000",
-                                      "acme|bill|INV-7|2025-03-01|2025-03-31|7000"}));
+            (std::vector<std::string>{
+                "acme|credit|CN-1|2025-03-05|2025-03-05|-5000", "acme|bill|-|2025-03-10|2025-03-20|2000",
+                "acme|payment|Cheque 104|2025-03-20|2025-03-20|-1000", "acme|bill|INV-7|2025-03-01|2025-03-31|7000"}));
   // Voiding the cheque reopens what it paid, without deleting the application.
   ASSERT_TRUE(books.conn.execute("UPDATE bill_payments SET voided_at = 'now' WHERE id = ?1", cheque));
   EXPECT_EQ(items(books, "9999-12-31", acme)[1], "acme|bill|INV-7|2025-03-01|2025-03-31|10000");

@@ -31,7 +31,7 @@ TEST(Attachments, DecodeChecksTypeThenBase64ThenSize) {
       {"image/png", "QQ==\n", read},
       {"image/png", "QU JD", read},
       {"image/png", "-_-_", read},
-      {"image/png", "QR==", read},    // stray low bits
+      {"image/png", "QR==", read},      // stray low bits
       {"image/png", "QUI=QUI=", read},  // padding inside
       {"image/png", "Q===", read},
       {"image/png", "data:image/png;base64,QUJD", read},

@@ -67,8 +67,10 @@ TEST(BillLines, RefusalsNameTheLine) {
   ASSERT_TRUE(books.conn.execute("INSERT INTO tax_codes (code, name, paid_account_id) VALUES ('HUGE', 'Huge', ?1)",
                                  books.account("2110")));
   auto huge = books.conn.last_insert_rowid();
-  ASSERT_TRUE(books.conn.execute("INSERT INTO tax_rates (tax_code_id, rate_basis_points, effective_from) "
-                                 "VALUES (?1, 100000000, '2000-01-01')", huge));
+  ASSERT_TRUE(
+      books.conn.execute("INSERT INTO tax_rates (tax_code_id, rate_basis_points, effective_from) "
+                         "VALUES (?1, 100000000, '2000-01-01')",
+                         huge));
   struct Case {
     const char* what;
     std::function<void(BillLineInput&)> set;
@@ -78,24 +80,46 @@ TEST(BillLines, RefusalsNameTheLine) {
   const std::vector<Case> cases = {
       {"payable", [&](auto& l) { l.account_id = books.account("2000"); }, true, true,
        "Line 3: Choose what the bill is for, such as Purchases or Rent, not Accounts Payable."},
-      {"inactive", [&](auto& l) { l.account_id = books.account("6900"); }, true, true, "Line 3: That account is inactive."},
+      {"inactive", [&](auto& l) { l.account_id = books.account("6900"); }, true, true,
+       "Line 3: That account is inactive."},
       {"unknown account", [&](auto& l) { l.account_id = 999999; }, true, true, "Line 3: Choose an account."},
       {"negative quantity", [&](auto& l) { l.quantity = -1; }, true, true, "Line 3: the quantity can't be negative."},
-      {"amount too large", [&](auto& l) { l.quantity = 300; l.unit_price_cents = INT64_MAX / 2; }, true, true,
-       "Line 3: Amounts are too large."},
-      {"tax too large", [&](auto& l) { l.amount_cents = 1'000'000'000'000'000; l.tax_code_id = huge; }, true, true,
-       "Line 3: Amounts are too large."},
+      {"amount too large",
+       [&](auto& l) {
+         l.quantity = 300;
+         l.unit_price_cents = INT64_MAX / 2;
+       },
+       true, true, "Line 3: Amounts are too large."},
+      {"tax too large",
+       [&](auto& l) {
+         l.amount_cents = 1'000'000'000'000'000;
+         l.tax_code_id = huge;
+       },
+       true, true, "Line 3: Amounts are too large."},
       {"sales tax off, tax 0", [&](auto& l) { l.tax_code_id = books.tax_code("EXEMPT"); }, false, true,
        "Line 3: GST/HST is turned off for this company, so bills can't have tax codes. Include the tax in the amount."},
       {"unknown code", [&](auto& l) { l.tax_code_id = 999999; }, true, true, "Line 3: Choose a tax code."},
       {"no rate yet", [&](auto& l) { l.tax_code_id = books.tax_code("HST-ON"); }, true, true,
        "Line 3: HST-ON has no rate in effect on 2001-01-01."},
-      {"code without tax account", [&](auto& l) { l.tax_code_id = books.tax_code("EXEMPT"); l.tax_cents = 5; }, true, true,
-       "Line 3: that tax code doesn't charge tax."},
-      {"tax on zero amount", [&](auto& l) { l.amount_cents = 0; l.tax_code_id = books.tax_code("GST"); l.tax_cents = 10; },
+      {"code without tax account",
+       [&](auto& l) {
+         l.tax_code_id = books.tax_code("EXEMPT");
+         l.tax_cents = 5;
+       },
+       true, true, "Line 3: that tax code doesn't charge tax."},
+      {"tax on zero amount",
+       [&](auto& l) {
+         l.amount_cents = 0;
+         l.tax_code_id = books.tax_code("GST");
+         l.tax_cents = 10;
+       },
        true, true, "Line 3: the tax and the amount must both be positive or both negative."},
-      {"tax against the amount", [&](auto& l) { l.tax_code_id = books.tax_code("GST"); l.tax_cents = -5; }, true, true,
-       "Line 3: the tax and the amount must both be positive or both negative."},
+      {"tax against the amount",
+       [&](auto& l) {
+         l.tax_code_id = books.tax_code("GST");
+         l.tax_cents = -5;
+       },
+       true, true, "Line 3: the tax and the amount must both be positive or both negative."},
       {"tax without code", [&](auto& l) { l.tax_cents = 1; }, true, true, "Line 3: choose a tax code for the tax."},
       {"inventory off", [&](auto& l) { l.item_id = item; }, true, false,
        "Line 3: Inventory is turned off for this company, so lines can't have items."},

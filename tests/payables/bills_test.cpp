@@ -17,7 +17,8 @@ BillDetail detail(Books& books, std::int64_t id) {
 
 std::string source_of(Books& books, std::int64_t entry) {
   auto s = books.conn.query_optional_text(
-      "SELECT source || ':' || coalesce(source_id, '') || ':' || memo || ':' || date FROM journal_entries WHERE id = ?1",
+      "SELECT source || ':' || coalesce(source_id, '') || ':' || memo || ':' || date FROM journal_entries WHERE id = "
+      "?1",
       entry);
   return s && *s ? **s : "";
 }
@@ -77,7 +78,9 @@ TEST(Bills, DraftReadsBackWithItsLinesAndPostingRefusalsKeepIt) {
   nothing.lines = {books.line("5000", 500), books.line("5000", -500)};
   EXPECT_EQ(failure(payables::bills::save(books.conn, nothing, true)), "The total must be more than zero.");
   nothing.lines = {books.line("5000", 500)};
-  EXPECT_EQ(failure(payables::bills::save(books.conn, nothing, true)).rfind("The books are locked through 2025-03-01", 0), 0u);
+  EXPECT_EQ(
+      failure(payables::bills::save(books.conn, nothing, true)).rfind("The books are locked through 2025-03-01", 0),
+      0u);
   EXPECT_EQ(testing_support::all_rows(books.conn), before);
   // A draft with no lines at all is fine.
   EXPECT_EQ(payables::bills::save(books.conn, empty, false), *id);
@@ -91,11 +94,13 @@ TEST(Bills, PostedBillAndCreditNoteEntries) {
   ASSERT_TRUE(books.conn.execute("INSERT INTO tax_codes (code, name, paid_account_id) VALUES ('LOW', 'Low', ?1)",
                                  books.account("1200")));
   auto low = books.conn.last_insert_rowid();
-  ASSERT_TRUE(books.conn.execute("INSERT INTO tax_rates (tax_code_id, rate_basis_points, effective_from) "
-                                 "VALUES (?1, 700, '2000-01-01')", low));
-  auto lines = std::vector<BillLineInput>{books.line("5000", 10000, "HST-ON"), books.line("6900", 2000),
-                                          books.line("5000", 3000, "HST-ON"), books.line("5000", -1000, "HST-ON"),
-                                          books.line("5000", 0), books.line("6240", 1000, "LOW")};
+  ASSERT_TRUE(
+      books.conn.execute("INSERT INTO tax_rates (tax_code_id, rate_basis_points, effective_from) "
+                         "VALUES (?1, 700, '2000-01-01')",
+                         low));
+  auto lines = std::vector<BillLineInput>{
+      books.line("5000", 10000, "HST-ON"), books.line("6900", 2000), books.line("5000", 3000, "HST-ON"),
+      books.line("5000", -1000, "HST-ON"), books.line("5000", 0),    books.line("6240", 1000, "LOW")};
   lines[1].description = "Delivery";
   lines[4].description = "Nothing";
   auto id = books.post(books.bill(acme, lines, "INV-7"));
@@ -116,14 +121,16 @@ TEST(Bills, PostedBillAndCreditNoteEntries) {
   auto credit_entry = books.entry_of(credit_id);
   EXPECT_EQ(source_of(books, credit_entry),
             "vendor_credit:" + std::to_string(credit_id) + ":Credit note from Acme:2025-03-05");
-  EXPECT_EQ(books.entry_lines(credit_entry), (EntryLines{"5000|Acme|0|100", "2110|GST/HST paid|0|5", "2000|Acme|105|0"}));
+  EXPECT_EQ(books.entry_lines(credit_entry),
+            (EntryLines{"5000|Acme|0|100", "2110|GST/HST paid|0|5", "2000|Acme|105|0"}));
 
   // Opening balances take their own titles.
   auto opened = db::in_transaction(books.conn, [&](db::Connection& c) {
     return payables::bills::save_in(c, books.bill(acme, {books.line("5000", 500)}, "OB-1"), true, true);
   });
   ASSERT_TRUE(opened) << failure(opened);
-  EXPECT_EQ(source_of(books, books.entry_of(*opened)), "bill:" + std::to_string(*opened) + ":Opening balance OB-1 from Acme:2025-03-01");
+  EXPECT_EQ(source_of(books, books.entry_of(*opened)),
+            "bill:" + std::to_string(*opened) + ":Opening balance OB-1 from Acme:2025-03-01");
   EXPECT_TRUE(detail(books, *opened).bill.is_opening);
 }
 
@@ -131,7 +138,8 @@ TEST(Bills, DuplicateNumbersPerVendorAndKind) {
   Books books;
   auto acme = books.vendor("Acme");
   auto birch = books.vendor("Birch");
-  ASSERT_TRUE(payables::bills::save(books.conn, books.bill(acme, {books.line("5000", 100)}, "INV-7", "2025-02-01"), false));
+  ASSERT_TRUE(
+      payables::bills::save(books.conn, books.bill(acme, {books.line("5000", 100)}, "INV-7", "2025-02-01"), false));
   auto again = books.bill(acme, {books.line("5000", 100)}, " inv-7 ");
   EXPECT_EQ(failure(payables::bills::save(books.conn, again, true)),
             "Bill inv-7 from Acme has already been entered (dated 2025-02-01).");
@@ -149,9 +157,10 @@ TEST(Bills, DuplicateNumbersPerVendorAndKind) {
   ASSERT_TRUE(payables::bills::void_bill(books.conn, posted));
   EXPECT_TRUE(payables::bills::save(books.conn, books.bill(birch, {books.line("5000", 100)}, "b-1"), false));
   // With two live matches, the earliest entered is named.
-  ASSERT_TRUE(books.conn.execute("INSERT INTO bills (vendor_id, bill_number, bill_date, due_date) VALUES "
-                                 "(?1, 'X-1', '2025-06-01', '2025-06-01'), (?1, 'x-1', '2025-01-01', '2025-01-01')",
-                                 acme));
+  ASSERT_TRUE(
+      books.conn.execute("INSERT INTO bills (vendor_id, bill_number, bill_date, due_date) VALUES "
+                         "(?1, 'X-1', '2025-06-01', '2025-06-01'), (?1, 'x-1', '2025-01-01', '2025-01-01')",
+                         acme));
   EXPECT_EQ(failure(payables::bills::save(books.conn, books.bill(acme, {books.line("5000", 1)}, "X-1"), false)),
             "Bill X-1 from Acme has already been entered (dated 2025-06-01).");
 }
@@ -191,9 +200,10 @@ TEST(Bills, PostedBillChangesInPlace) {
   EXPECT_EQ(failure(payables::bills::save(books.conn, moved, true)),
             "A payment is applied to this bill, so it has to stay with the same vendor.");
   input.lines = {books.line("5000", 4999)};
-  EXPECT_EQ(failure(payables::bills::save(books.conn, input, true)),
-            "$50.00 has already been paid or applied to this bill, more than the new total of $49.99. Remove the payment "
-            "from it first.");
+  EXPECT_EQ(
+      failure(payables::bills::save(books.conn, input, true)),
+      "$50.00 has already been paid or applied to this bill, more than the new total of $49.99. Remove the payment "
+      "from it first.");
   input.lines = {books.line("5000", 5000)};
   ASSERT_EQ(payables::bills::save(books.conn, input, true), *input.id);
   EXPECT_EQ(detail(books, *input.id).bill.balance_cents, 0);
@@ -209,18 +219,25 @@ TEST(Bills, PostedBillChangesInPlace) {
   EXPECT_TRUE(payables::bills::save(books.conn, later, true));
   auto back = later;
   back.bill_date = "2025-03-01";
-  const std::string locked_new = "The books are locked through 2025-03-02, so nothing dated 2025-03-01 can be posted, "
-                                 "changed or voided. To change that period, move the lock date in Settings.";
+  const std::string locked_new =
+      "The books are locked through 2025-03-02, so nothing dated 2025-03-01 can be posted, "
+      "changed or voided. To change that period, move the lock date in Settings.";
   EXPECT_EQ(failure(payables::bills::save(books.conn, back, true)), locked_new);
   books.lock("2025-03-10");
-  EXPECT_EQ(failure(payables::bills::save(books.conn, later, true)).rfind("The books are locked through 2025-03-10, so nothing dated 2025-03-10", 0), 0u);
+  EXPECT_EQ(failure(payables::bills::save(books.conn, later, true))
+                .rfind("The books are locked through 2025-03-10, so nothing dated 2025-03-10", 0),
+            0u);
   books.lock("2025-01-01");
 
   // A line ticked in a reconciliation.
-  ASSERT_TRUE(books.conn.execute("INSERT INTO reconciliations (account_id, statement_date, statement_balance_cents, "
-                                 "opening_balance_cents) VALUES (?1, '2025-03-31', 0, 0)", books.account("2000")));
-  ASSERT_TRUE(books.conn.execute("UPDATE journal_lines SET reconciliation_id = ?1 WHERE entry_id = ?2 AND "
-                                 "account_id = ?3", books.conn.last_insert_rowid(), entry, books.account("2000")));
+  ASSERT_TRUE(
+      books.conn.execute("INSERT INTO reconciliations (account_id, statement_date, statement_balance_cents, "
+                         "opening_balance_cents) VALUES (?1, '2025-03-31', 0, 0)",
+                         books.account("2000")));
+  ASSERT_TRUE(
+      books.conn.execute("UPDATE journal_lines SET reconciliation_id = ?1 WHERE entry_id = ?2 AND "
+                         "account_id = ?3",
+                         books.conn.last_insert_rowid(), entry, books.account("2000")));
   auto before = testing_support::all_rows(books.conn);
   EXPECT_EQ(failure(payables::bills::save(books.conn, later, true)),
             "This bill is ticked in a bank reconciliation, so it can't be changed. Untick it there first.");
@@ -232,7 +249,8 @@ TEST(Bills, VoidPostsTheReversalAndKeepsTheRows) {
   auto acme = books.vendor("Acme");
   auto draft = payables::bills::save(books.conn, books.bill(acme, {books.line("5000", 100)}), false);
   ASSERT_TRUE(draft);
-  EXPECT_EQ(failure(payables::bills::void_bill(books.conn, *draft)), "Only a posted bill or credit note can be voided.");
+  EXPECT_EQ(failure(payables::bills::void_bill(books.conn, *draft)),
+            "Only a posted bill or credit note can be voided.");
   EXPECT_EQ(failure(payables::bills::void_bill(books.conn, 9999)), "Bill not found.");
 
   auto id = books.post(books.bill(acme, {books.line("5000", 10000, "HST-ON")}, "INV-3"));
@@ -256,7 +274,8 @@ TEST(Bills, VoidPostsTheReversalAndKeepsTheRows) {
   books.lock("2025-03-01");
   ASSERT_TRUE(books.conn.execute("UPDATE bill_payments SET voided_at = 'now' WHERE id = ?1", payment));
   before = testing_support::all_rows(books.conn);
-  EXPECT_EQ(failure(payables::bills::void_bill(books.conn, id)).rfind("The books are locked through 2025-03-01", 0), 0u);
+  EXPECT_EQ(failure(payables::bills::void_bill(books.conn, id)).rfind("The books are locked through 2025-03-01", 0),
+            0u);
   EXPECT_EQ(testing_support::all_rows(books.conn), before);
   books.lock("2025-01-01");
 
@@ -270,12 +289,14 @@ TEST(Bills, VoidPostsTheReversalAndKeepsTheRows) {
   EXPECT_EQ(d.lines.size(), 1u);
   auto reversal = books.one("SELECT reversal_entry_id FROM bills WHERE id = " + std::to_string(id));
   EXPECT_EQ(source_of(books, reversal), "bill_void:" + std::to_string(id) + ":Void: Bill INV-3 from Acme:2025-03-01");
-  EXPECT_EQ(books.entry_lines(reversal), (EntryLines{"5000|Acme|0|10000", "2110|GST/HST paid|0|1300", "2000|Acme|11300|0"}));
+  EXPECT_EQ(books.entry_lines(reversal),
+            (EntryLines{"5000|Acme|0|10000", "2110|GST/HST paid|0|1300", "2000|Acme|11300|0"}));
   EXPECT_EQ(books.one("SELECT count(*) FROM bills WHERE voided_at IS NOT NULL AND status = 'posted'"), 1);
   EXPECT_EQ(failure(payables::bills::void_bill(books.conn, id)), "Only a posted bill or credit note can be voided.");
   auto input = books.bill(acme, {books.line("5000", 100)}, "INV-3");
   input.id = id;
-  EXPECT_EQ(failure(payables::bills::save(books.conn, input, true)), "This bill has been voided, so it can't be changed.");
+  EXPECT_EQ(failure(payables::bills::save(books.conn, input, true)),
+            "This bill has been voided, so it can't be changed.");
 }
 
 TEST(Bills, ListsNewestFirstAndReadersRefuseWrongColumnTypes) {

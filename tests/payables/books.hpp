@@ -66,24 +66,28 @@ struct Books : ledger_tests::Books {
 
   // A posted payment of the vendor's, applied to the bill for part of it, as the payments code
   // will store one.
-  std::int64_t pay(std::int64_t vendor_id, std::int64_t bill_id, std::int64_t cents, const std::string& date = "2025-03-15",
-                   std::optional<std::int64_t> cheque = {}) {
-    EXPECT_TRUE(conn.execute("INSERT INTO journal_entries (date, memo, source) VALUES (?1, 'Payment', 'bill_payment')", date));
+  std::int64_t pay(std::int64_t vendor_id, std::int64_t bill_id, std::int64_t cents,
+                   const std::string& date = "2025-03-15", std::optional<std::int64_t> cheque = {}) {
+    EXPECT_TRUE(
+        conn.execute("INSERT INTO journal_entries (date, memo, source) VALUES (?1, 'Payment', 'bill_payment')", date));
     auto entry = conn.last_insert_rowid();
-    EXPECT_TRUE(conn.execute("INSERT INTO bill_payments (vendor_id, date, account_id, amount_cents, journal_entry_id, "
-                             "cheque_number) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                             vendor_id, date, account("1010"), cents, entry, cheque));
+    EXPECT_TRUE(
+        conn.execute("INSERT INTO bill_payments (vendor_id, date, account_id, amount_cents, journal_entry_id, "
+                     "cheque_number) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                     vendor_id, date, account("1010"), cents, entry, cheque));
     auto payment = conn.last_insert_rowid();
-    EXPECT_TRUE(conn.execute("INSERT INTO ap_allocations (date, payment_id, bill_id, amount_cents) VALUES (?1, ?2, ?3, ?4)",
-                             date, payment, bill_id, cents));
+    EXPECT_TRUE(
+        conn.execute("INSERT INTO ap_allocations (date, payment_id, bill_id, amount_cents) VALUES (?1, ?2, ?3, ?4)",
+                     date, payment, bill_id, cents));
     return payment;
   }
 
   EntryLines entry_lines(std::int64_t entry_id) {
     EntryLines out;
-    auto rows = conn.query("SELECT a.number, l.description, l.debit_cents, l.credit_cents FROM journal_lines l "
-                           "JOIN accounts a ON a.id = l.account_id WHERE l.entry_id = ?1 ORDER BY l.id",
-                           entry_id);
+    auto rows = conn.query(
+        "SELECT a.number, l.description, l.debit_cents, l.credit_cents FROM journal_lines l "
+        "JOIN accounts a ON a.id = l.account_id WHERE l.entry_id = ?1 ORDER BY l.id",
+        entry_id);
     EXPECT_TRUE(rows);
     while (rows && *rows->step())
       out.push_back(rows->text(0) + "|" + rows->text(1) + "|" + std::to_string(rows->int64(2)) + "|" +

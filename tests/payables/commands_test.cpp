@@ -12,37 +12,44 @@ using namespace payables_tests;
 
 TEST(PayablesCommands, VendorRoundTripWritesEveryKeyInOrder) {
   Host host;
-  Json id = host.call("save_vendor", {{"vendor", {{"name", " Acme "}, {"province", "ns"}, {"termsDays", 15},
-                                                  {"isActive", true}, {"unknown", 1}}}});
+  Json id = host.call(
+      "save_vendor",
+      {{"vendor", {{"name", " Acme "}, {"province", "ns"}, {"termsDays", 15}, {"isActive", true}, {"unknown", 1}}}});
   ASSERT_TRUE(id.is_number_integer()) << id;
-  EXPECT_EQ(host.call("get_vendor", {{"id", id}}).dump(),
-            R"({"id":)" + id.dump() + R"(,"name":"Acme","contactName":null,"email":null,"phone":null,"addressLine1":null,)"
-            R"("addressLine2":null,"city":null,"province":"NS","postalCode":null,"accountNumber":null,"taxNumber":null,)"
-            R"("defaultAccountId":null,"defaultTaxCodeId":null,"termsDays":15,"notes":null,"isActive":true})");
+  EXPECT_EQ(
+      host.call("get_vendor", {{"id", id}}).dump(),
+      R"({"id":)" + id.dump() +
+          R"(,"name":"Acme","contactName":null,"email":null,"phone":null,"addressLine1":null,)"
+          R"("addressLine2":null,"city":null,"province":"NS","postalCode":null,"accountNumber":null,"taxNumber":null,)"
+          R"("defaultAccountId":null,"defaultTaxCodeId":null,"termsDays":15,"notes":null,"isActive":true})");
   EXPECT_EQ(host.call("save_vendor", {{"vendor", {{"name", "ACME"}, {"termsDays", 15}, {"isActive", true}}}}),
             error("There's already a vendor named ACME."));
   EXPECT_EQ(host.call("list_vendors", {{"today", "2025-03-10"}}).dump(),
-            R"([{"id":)" + id.dump() + R"(,"name":"Acme","contactName":null,"phone":null,"email":null,"isActive":true,)"
-            R"("balanceCents":0,"overdueCents":0}])");
+            R"([{"id":)" + id.dump() +
+                R"(,"name":"Acme","contactName":null,"phone":null,"email":null,"isActive":true,)"
+                R"("balanceCents":0,"overdueCents":0}])");
   EXPECT_EQ(host.call("get_vendor", {{"id", 99}}), error("Vendor not found."));
 }
 
 TEST(PayablesCommands, BillLifecycleThroughTheTable) {
   Host host;
   auto acme = host.vendor("Acme");
-  Json id = host.call("save_bill", {{"bill", host.bill(acme, {host.line("5000", 10000), host.line("6900", 500)}, "INV-1")},
-                                    {"post", false}});
+  Json id = host.call(
+      "save_bill",
+      {{"bill", host.bill(acme, {host.line("5000", 10000), host.line("6900", 500)}, "INV-1")}, {"post", false}});
   ASSERT_TRUE(id.is_number_integer()) << id;
   Json draft = host.call("get_bill", {{"id", id}});
-  EXPECT_EQ(draft["bill"].dump(),
-            R"({"id":)" + id.dump() + R"(,"vendorId":)" + std::to_string(acme) +
-            R"(,"vendorName":"Acme","isCredit":false,"isOpening":false,"billNumber":"INV-1","billDate":"2025-03-01",)"
-            R"("dueDate":"2025-03-31","memo":"","status":"draft","subtotalCents":10500,"taxCents":0,"totalCents":10500,)"
-            R"("appliedCents":0,"balanceCents":0,"journalEntryId":null})");
-  EXPECT_EQ(draft["lines"][1].dump(),
-            R"({"accountId":)" + std::to_string(host.books.account("6900")) +
-            R"(,"accountNumber":"6900","accountName":"Miscellaneous Expense","description":"","amountCents":500,)"
-            R"("taxCodeId":null,"taxCode":null,"taxCents":0,"itemId":null,"itemName":null,"quantity":null,"unitPriceCents":null})");
+  EXPECT_EQ(
+      draft["bill"].dump(),
+      R"({"id":)" + id.dump() + R"(,"vendorId":)" + std::to_string(acme) +
+          R"(,"vendorName":"Acme","isCredit":false,"isOpening":false,"billNumber":"INV-1","billDate":"2025-03-01",)"
+          R"("dueDate":"2025-03-31","memo":"","status":"draft","subtotalCents":10500,"taxCents":0,"totalCents":10500,)"
+          R"("appliedCents":0,"balanceCents":0,"journalEntryId":null})");
+  EXPECT_EQ(
+      draft["lines"][1].dump(),
+      R"({"accountId":)" + std::to_string(host.books.account("6900")) +
+          R"(,"accountNumber":"6900","accountName":"Miscellaneous Expense","description":"","amountCents":500,)"
+          R"("taxCodeId":null,"taxCode":null,"taxCents":0,"itemId":null,"itemName":null,"quantity":null,"unitPriceCents":null})");
   EXPECT_EQ(draft["applications"], Json::array());
 
   auto posted_input = host.bill(acme, {host.line("5000", 10000)}, "INV-1");
@@ -64,9 +71,11 @@ TEST(PayablesCommands, BillLifecycleThroughTheTable) {
   EXPECT_EQ(host.call("delete_bill", {{"id", 999}}), error("Only a draft can be deleted. Void a posted bill instead."));
 
   // A draft with three lines and a stored file goes whole.
-  Json other = host.call("save_bill", {{"bill", host.bill(acme, {host.line("5000", 1), host.line("5000", 2), host.line("5000", 3)})},
-                                       {"post", false}});
-  ASSERT_TRUE(payables::attachments::save(host.books.conn, other.get<std::int64_t>(), {"scan.pdf", "application/pdf", "QUJD"}));
+  Json other = host.call(
+      "save_bill",
+      {{"bill", host.bill(acme, {host.line("5000", 1), host.line("5000", 2), host.line("5000", 3)})}, {"post", false}});
+  ASSERT_TRUE(
+      payables::attachments::save(host.books.conn, other.get<std::int64_t>(), {"scan.pdf", "application/pdf", "QUJD"}));
   EXPECT_EQ(host.call("get_bill_attachment", {{"billId", other}}).dump(),
             R"({"fileName":"scan.pdf","mediaType":"application/pdf","dataBase64":"QUJD"})");
   EXPECT_EQ(host.call("get_bill_attachment", {{"billId", 12345}}), Json(nullptr));
@@ -88,12 +97,14 @@ TEST(PayablesCommands, RefusedSavePostingAndVoidChangeNoTable) {
   auto post_draft = host.bill(acme, {{{"amountCents", 100}}}, "D-1");
   post_draft["id"] = draft;
   EXPECT_EQ(host.call("save_bill", {{"bill", post_draft}, {"post", true}}), error("Line 1: choose an account."));
-  EXPECT_EQ(host.call("save_bill", {{"bill", host.bill(acme, {host.line("5000", 5), host.line("2000", 5)})}, {"post", true}}),
-            error("Line 2: Choose what the bill is for, such as Purchases or Rent, not Accounts Payable."));
+  EXPECT_EQ(
+      host.call("save_bill", {{"bill", host.bill(acme, {host.line("5000", 5), host.line("2000", 5)})}, {"post", true}}),
+      error("Line 2: Choose what the bill is for, such as Purchases or Rent, not Accounts Payable."));
   EXPECT_EQ(host.call("save_bill", {{"bill", host.bill(acme, {host.line("5000", 5)}, "p-1")}, {"post", false}}),
             error("Bill p-1 from Acme has already been entered (dated 2025-03-01)."));
-  EXPECT_EQ(host.call("void_bill", {{"id", posted}}),
-            error("Payments or credits have been applied to this. Remove those applications, or void the payments, first."));
+  EXPECT_EQ(
+      host.call("void_bill", {{"id", posted}}),
+      error("Payments or credits have been applied to this. Remove those applications, or void the payments, first."));
   EXPECT_EQ(host.call("void_bill", {{"id", draft}}), error("Only a posted bill or credit note can be voided."));
   EXPECT_EQ(testing_support::all_rows(host.books.conn), before);
 }
@@ -158,8 +169,8 @@ TEST(PayablesCommands, MalformedArgumentsFailBeforeAnyWork) {
 }
 
 TEST(PayablesCommands, NoCompanyComesBeforeTheModuleAndTheModuleBeforeTheOperation) {
-  const std::vector<std::string> names = {"save_vendor", "get_vendor", "list_vendors", "save_bill", "get_bill",
-                                          "list_bills", "void_bill", "delete_bill", "get_bill_attachment"};
+  const std::vector<std::string> names = {"save_vendor", "get_vendor", "list_vendors", "save_bill",          "get_bill",
+                                          "list_bills",  "void_bill",  "delete_bill",  "get_bill_attachment"};
   const Json args = {{"vendor", {{"name", ""}, {"termsDays", 30}, {"isActive", true}}},
                      {"id", 1},
                      {"today", "2025-01-01"},
@@ -175,7 +186,8 @@ TEST(PayablesCommands, NoCompanyComesBeforeTheModuleAndTheModuleBeforeTheOperati
   host.books.modules({"sales_tax"});
   auto before = testing_support::all_rows(host.books.conn);
   for (const auto& name : names)
-    EXPECT_EQ(host.call(name, args), error("Purchases & Payables is turned off for this company. Turn it on in Settings."))
+    EXPECT_EQ(host.call(name, args),
+              error("Purchases & Payables is turned off for this company. Turn it on in Settings."))
         << name;
   EXPECT_EQ(testing_support::all_rows(host.books.conn), before);
 }

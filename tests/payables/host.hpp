@@ -26,7 +26,8 @@ struct Host {
             {"lines", std::move(lines)}};
   }
   std::int64_t vendor(const std::string& name) {
-    return call("save_vendor", {{"vendor", {{"name", name}, {"termsDays", 30}, {"isActive", true}}}}).get<std::int64_t>();
+    return call("save_vendor", {{"vendor", {{"name", name}, {"termsDays", 30}, {"isActive", true}}}})
+        .get<std::int64_t>();
   }
 };
 

@@ -33,14 +33,17 @@ TEST(OpeningPayables, RowsBecomePostedBillsAndCreditsInOrder) {
   EXPECT_EQ(owed->bill.bill_number, "INV-1");
   ASSERT_EQ(owed->lines.size(), 1u);
   EXPECT_EQ(owed->lines[0].description, "Opening balance");
-  EXPECT_EQ(books.entry_lines(books.entry_of((*ids)[0])), (EntryLines{"3900|Opening balance|12000|0", "2000|Acme|0|12000"}));
-  EXPECT_EQ(books.entry_lines(books.entry_of((*ids)[1])), (EntryLines{"3900|Opening balance|0|250", "2000|Acme|250|0"}));
+  EXPECT_EQ(books.entry_lines(books.entry_of((*ids)[0])),
+            (EntryLines{"3900|Opening balance|12000|0", "2000|Acme|0|12000"}));
+  EXPECT_EQ(books.entry_lines(books.entry_of((*ids)[1])),
+            (EntryLines{"3900|Opening balance|0|250", "2000|Acme|250|0"}));
   auto memos = books.conn.query("SELECT memo, source FROM journal_entries WHERE id IN (?1, ?2, ?3) ORDER BY id",
                                 books.entry_of((*ids)[0]), books.entry_of((*ids)[1]), books.entry_of((*ids)[2]));
   ASSERT_TRUE(memos);
   std::vector<std::string> seen;
   while (*memos->step()) seen.push_back(memos->text(0) + "|" + memos->text(1));
-  EXPECT_EQ(seen, (std::vector<std::string>{"Opening balance INV-1 from Acme|bill", "Opening credit INV-1 from Acme|vendor_credit",
+  EXPECT_EQ(seen, (std::vector<std::string>{"Opening balance INV-1 from Acme|bill",
+                                            "Opening credit INV-1 from Acme|vendor_credit",
                                             "Opening balance from Acme|bill"}));
 }
 
@@ -56,10 +59,12 @@ TEST(OpeningPayables, RefusalsInOrderRollBackEveryRow) {
   };
   const Case cases[] = {
       {books.account("2000"), {}, "Enter at least one opening balance."},
-      {books.account("2000"), {row(acme, 100)},
+      {books.account("2000"),
+       {row(acme, 100)},
        "Choose what the bill is for, such as Purchases or Rent, not Accounts Payable."},
       {equity, {row(acme, 100), row(acme, 100), row(acme, 0)}, "Row 3: enter the amount owed."},
-      {equity, {row(acme, 100, "A"), row(acme, 200, "A")},
+      {equity,
+       {row(acme, 100, "A"), row(acme, 200, "A")},
        "Row 2: Bill A from Acme has already been entered (dated 2024-12-31)."},
       {equity, {row(acme, 100), row(999, 100)}, "Row 2: Vendor not found."},
       {equity, {row(acme, INT64_MIN)}, "Row 1: Amounts are too large."},

@@ -12,8 +12,8 @@ using ledger_tests::debit;
 TEST(OwnerAccount, EveryEntryOnTheAccountNewestFirstWithZeroNetsKept) {
   Books books;
   auto owner = books.account("2500"), bank = books.account("1010");
-  auto first = books.ledger_tests::Books::post({"2025-03-01", "Owner paid rent", {debit(books.account("6000"), 1200),
-                                                                                   credit(owner, 1200)}});
+  auto first = books.ledger_tests::Books::post(
+      {"2025-03-01", "Owner paid rent", {debit(books.account("6000"), 1200), credit(owner, 1200)}});
   auto netted = books.ledger_tests::Books::post({"2025-03-01", "Moved", {debit(owner, 300), credit(owner, 300)}});
   ASSERT_TRUE(first && netted);
   auto back = payables::owner::reimburse(books.conn, {"2025-03-01", bank, 2000, "", "  Paid back  "});
@@ -37,8 +37,8 @@ TEST(PayablesAging, EmptyReportStillCarriesTheLedgerBalanceAndLeavesOutDraftsVoi
   ASSERT_TRUE(payables::bills::void_bill(books.conn, voided));
   ASSERT_TRUE(payables::bills::save(books.conn, books.bill(acme, {books.line("5000", 100)}, "D"), false));
   books.post(books.bill(acme, {books.line("5000", 100)}, "L", "2025-04-02", "2025-04-02"));
-  ASSERT_TRUE(books.ledger_tests::Books::post({"2025-03-01", "By hand", {debit(books.account("2000"), 500),
-                                                                         credit(books.account("1010"), 500)}}));
+  ASSERT_TRUE(books.ledger_tests::Books::post(
+      {"2025-03-01", "By hand", {debit(books.account("2000"), 500), credit(books.account("1010"), 500)}}));
   auto report = payables::aging::build(books.conn, "2025-04-01");
   ASSERT_TRUE(report) << failure(report);
   EXPECT_TRUE(report->report.parties.empty());
@@ -48,7 +48,7 @@ TEST(PayablesAging, EmptyReportStillCarriesTheLedgerBalanceAndLeavesOutDraftsVoi
 }
 
 TEST(AgingBuckets, LimitsAtEachEdge) {
-  const std::pair<std::int64_t, unsigned> cases[] = {{-5, 0}, {0, 0}, {1, 1}, {30, 1}, {31, 2},
+  const std::pair<std::int64_t, unsigned> cases[] = {{-5, 0}, {0, 0},  {1, 1},  {30, 1}, {31, 2},
                                                      {60, 2}, {61, 3}, {90, 3}, {91, 4}, {10000, 4}};
   for (auto [days, bucket] : cases) EXPECT_EQ(reports::aging::bucket_for(days), bucket) << days;
 }

@@ -13,12 +13,16 @@ namespace {
 
 Json payment(std::int64_t vendor, std::int64_t account, Json allocations, Json amount = nullptr,
              const std::string& date = "2025-03-10") {
-  return {{"vendorId", vendor}, {"date", date}, {"accountId", account}, {"amountCents", amount},
+  return {{"vendorId", vendor},
+          {"date", date},
+          {"accountId", account},
+          {"amountCents", amount},
           {"allocations", std::move(allocations)}};
 }
 
-const std::string locked = "The books are locked through 2025-03-31, so nothing dated 2025-03-31 can be posted, "
-                           "changed or voided. To change that period, move the lock date in Settings.";
+const std::string locked =
+    "The books are locked through 2025-03-31, so nothing dated 2025-03-31 can be posted, "
+    "changed or voided. To change that period, move the lock date in Settings.";
 
 }  // namespace
 
@@ -26,16 +30,19 @@ TEST(PaymentCommands, OpeningBatchIsAllOrNothing) {
   Host host;
   auto acme = host.vendor("Acme");
   auto row = [&](Json amount, Json number = nullptr) {
-    return Json{{"vendorId", acme}, {"billNumber", number}, {"billDate", "2024-12-31"}, {"dueDate", "2025-01-30"},
+    return Json{{"vendorId", acme},
+                {"billNumber", number},
+                {"billDate", "2024-12-31"},
+                {"dueDate", "2025-01-30"},
                 {"amountCents", amount}};
   };
   auto before = testing_support::all_rows(host.books.conn);
-  EXPECT_EQ(host.call("create_opening_payables", {{"accountId", host.books.account("3900")},
-                                                  {"entries", {row(100, "A"), row(200, "A")}}}),
+  EXPECT_EQ(host.call("create_opening_payables",
+                      {{"accountId", host.books.account("3900")}, {"entries", {row(100, "A"), row(200, "A")}}}),
             error("Row 2: Bill A from Acme has already been entered (dated 2024-12-31)."));
   EXPECT_EQ(testing_support::all_rows(host.books.conn), before);
-  Json ids = host.call("create_opening_payables",
-                       {{"accountId", host.books.account("3900")}, {"entries", {row(100, "A"), row(-250, "A"), row(300)}}});
+  Json ids = host.call("create_opening_payables", {{"accountId", host.books.account("3900")},
+                                                   {"entries", {row(100, "A"), row(-250, "A"), row(300)}}});
   ASSERT_TRUE(ids.is_array() && ids.size() == 3) << ids;
   EXPECT_EQ(host.call("get_bill", {{"id", ids[1]}})["bill"]["isCredit"], true);
   EXPECT_EQ(host.call("vendor_open_items", {{"vendorId", acme}}).size(), 3u);
@@ -52,21 +59,24 @@ TEST(PaymentCommands, ChequePaymentAnswersWithItsDetailAndVoidReadsItBack) {
   auto bank = host.books.account("1010");
   auto first = host.call("save_bill", {{"bill", host.bill(acme, {host.line("5000", 6000)}, "INV-7")}, {"post", true}});
   auto second = host.call("save_bill", {{"bill", host.bill(acme, {host.line("5000", 4000)})}, {"post", true}});
-  auto input = payment(acme, bank, {{{"billId", first}, {"amountCents", 6000}}, {{"billId", second}, {"amountCents", 4000}}});
+  auto input =
+      payment(acme, bank, {{{"billId", first}, {"amountCents", 6000}}, {{"billId", second}, {"amountCents", 4000}}});
   input["chequeNumber"] = 104;
   input["memo"] = "March";
   Json id = host.call("create_bill_payment", {{"payment", input}});
   ASSERT_TRUE(id.is_number_integer()) << id;
   Json detail = host.call("get_bill_payment", {{"id", id}});
   const std::string entry = detail["payment"]["journalEntryId"].dump();
-  EXPECT_EQ(detail.dump(),
-            R"({"payment":{"id":)" + id.dump() + R"(,"vendorId":)" + std::to_string(acme) +
-                R"(,"vendorName":"Acme","isRefund":false,"date":"2025-03-10","accountId":)" + std::to_string(bank) +
-                R"(,"accountName":"Chequing Account","chequeNumber":104,"reference":"","memo":"March","amountCents":10000,)"
-                R"("unappliedCents":0,"status":"posted","journalEntryId":)" + entry +
-                R"(},"applications":[{"id":1,"date":"2025-03-10","kind":"bill","docId":)" + first.dump() +
-                R"(,"label":"Bill #INV-7","amountCents":6000,"effective":true},{"id":2,"date":"2025-03-10","kind":"bill",)"
-                R"("docId":)" + second.dump() + R"(,"label":"Bill dated 2025-03-01","amountCents":4000,"effective":true}]})");
+  EXPECT_EQ(
+      detail.dump(),
+      R"({"payment":{"id":)" + id.dump() + R"(,"vendorId":)" + std::to_string(acme) +
+          R"(,"vendorName":"Acme","isRefund":false,"date":"2025-03-10","accountId":)" + std::to_string(bank) +
+          R"(,"accountName":"Chequing Account","chequeNumber":104,"reference":"","memo":"March","amountCents":10000,)"
+          R"("unappliedCents":0,"status":"posted","journalEntryId":)" +
+          entry + R"(},"applications":[{"id":1,"date":"2025-03-10","kind":"bill","docId":)" + first.dump() +
+          R"(,"label":"Bill #INV-7","amountCents":6000,"effective":true},{"id":2,"date":"2025-03-10","kind":"bill",)"
+          R"("docId":)" +
+          second.dump() + R"(,"label":"Bill dated 2025-03-01","amountCents":4000,"effective":true}]})");
   EXPECT_EQ(host.books.entry_lines(std::stoll(entry)), (EntryLines{"2000|Acme|10000|0", "1010|March|0|10000"}));
   EXPECT_EQ(host.call("next_cheque_number", {{"accountId", bank}}), 105);
   EXPECT_EQ(host.call("get_bill", {{"id", first}})["applications"][0]["label"], "Payment 2025-03-10 · cheque 104");
@@ -85,12 +95,14 @@ TEST(PaymentCommands, DepositAppliedLaterAndRemovedWithTheAgingOnBothSidesOfItsD
   Host host;
   auto acme = host.vendor("Acme");
   auto bill = host.call("save_bill", {{"bill", host.bill(acme, {host.line("5000", 6000)}, "INV-7")}, {"post", true}});
-  Json deposit = host.call("create_bill_payment", {{"payment", payment(acme, host.books.account("1010"), Json::array(), 8000,
-                                                                       "2025-03-05")}});
+  Json deposit = host.call("create_bill_payment",
+                           {{"payment", payment(acme, host.books.account("1010"), Json::array(), 8000, "2025-03-05")}});
   ASSERT_TRUE(deposit.is_number_integer()) << deposit;
   auto before = testing_support::all_rows(host.books.conn);
-  Json refused = {{"date", "2025-03-20"}, {"paymentId", deposit}, {"bills", {{{"billId", bill}, {"amountCents", 6001}}}}};
-  EXPECT_EQ(host.call("apply_vendor_credit", {{"input", refused}}), error("That's more than the $60.00 still open on the bill."));
+  Json refused = {
+      {"date", "2025-03-20"}, {"paymentId", deposit}, {"bills", {{{"billId", bill}, {"amountCents", 6001}}}}};
+  EXPECT_EQ(host.call("apply_vendor_credit", {{"input", refused}}),
+            error("That's more than the $60.00 still open on the bill."));
   EXPECT_EQ(testing_support::all_rows(host.books.conn), before);
   Json input = {{"date", "2025-03-20"}, {"paymentId", deposit}, {"bills", {{{"billId", bill}, {"amountCents", 6000}}}}};
   EXPECT_EQ(host.call("apply_vendor_credit", {{"input", input}}), nullptr);
@@ -122,15 +134,18 @@ TEST(PaymentCommands, AgingBucketLimitsAndTheLedgerDifference) {
                                                    {"2025-04-30", 3}, {"2025-04-01", 3}, {"2025-03-31", 4}};
   int n = 0;
   for (const auto& [due, bucket] : dues)
-    host.books.post(host.books.bill(acme, {host.books.line("5000", 100)}, "B" + std::to_string(++n), "2025-01-01", due));
-  ASSERT_TRUE(host.books.ledger_tests::Books::post({"2025-06-30", "Hand entry", {debit(host.books.account("5000"), 700),
-                                                           credit(host.books.account("2000"), 700)}}));
+    host.books.post(
+        host.books.bill(acme, {host.books.line("5000", 100)}, "B" + std::to_string(++n), "2025-01-01", due));
+  ASSERT_TRUE(host.books.ledger_tests::Books::post(
+      {"2025-06-30", "Hand entry", {debit(host.books.account("5000"), 700), credit(host.books.account("2000"), 700)}}));
   Json report = host.call("payables_aging", {{"asOf", "2025-06-30"}});
-  EXPECT_EQ(report["bucketLabels"].dump(), "[\"Current\",\"1\u201330 days\",\"31\u201360 days\",\"61\u201390 days\",\"Over 90 days\"]");
+  EXPECT_EQ(report["bucketLabels"].dump(),
+            "[\"Current\",\"1\u201330 days\",\"31\u201360 days\",\"61\u201390 days\",\"Over 90 days\"]");
   Json items = report["vendors"][0]["items"];
   ASSERT_EQ(items.size(), 9u);
   std::vector<std::string> seen;
-  for (const auto& i : items) seen.push_back(i["dueDate"].get<std::string>() + ":" + i["daysOverdue"].dump() + ":" + i["bucket"].dump());
+  for (const auto& i : items)
+    seen.push_back(i["dueDate"].get<std::string>() + ":" + i["daysOverdue"].dump() + ":" + i["bucket"].dump());
   EXPECT_EQ(seen, (std::vector<std::string>{"2025-03-31:91:4", "2025-04-01:90:3", "2025-04-30:61:3", "2025-05-01:60:2",
                                             "2025-05-30:31:2", "2025-05-31:30:1", "2025-06-29:1:1", "2025-06-30:0:0",
                                             "2025-07-15:-15:0"}));
@@ -148,20 +163,25 @@ TEST(PaymentCommands, OwnerPaidABillAndWasPaidBack) {
   Json empty = host.call("owner_account");
   EXPECT_EQ(empty.dump(), R"({"accountId":)" + std::to_string(owner) + R"(,"balanceCents":0,"activity":[]})");
   auto bill = host.call("save_bill", {{"bill", host.bill(acme, {host.line("5000", 8000)})}, {"post", true}});
-  Json paid = host.call("create_bill_payment", {{"payment", payment(acme, owner, {{{"billId", bill}, {"amountCents", 8000}}},
-                                                                    nullptr, "2025-03-10")}});
+  Json paid = host.call(
+      "create_bill_payment",
+      {{"payment", payment(acme, owner, {{{"billId", bill}, {"amountCents", 8000}}}, nullptr, "2025-03-10")}});
   ASSERT_TRUE(paid.is_number_integer()) << paid;
-  Json back = host.call("reimburse_owner", {{"input", {{"date", "2025-03-20"}, {"accountId", host.books.account("1010")},
-                                                       {"amountCents", 5000}, {"reference", "  ET-9 "}}}});
+  Json back = host.call("reimburse_owner", {{"input",
+                                             {{"date", "2025-03-20"},
+                                              {"accountId", host.books.account("1010")},
+                                              {"amountCents", 5000},
+                                              {"reference", "  ET-9 "}}}});
   ASSERT_TRUE(back.is_number_integer()) << back;
   EXPECT_EQ(host.books.entry_lines(back.get<std::int64_t>()),
             (EntryLines{"2500|Owner reimbursement|5000|0", "1010|Owner reimbursement|0|5000"}));
   Json account = host.call("owner_account");
   EXPECT_EQ(account["balanceCents"], 3000);
   ASSERT_EQ(account["activity"].size(), 2u);
-  EXPECT_EQ(account["activity"][0].dump(), R"({"entryId":)" + back.dump() +
-                                               R"x(,"date":"2025-03-20","memo":"Reimbursement to owner (ET-9)",)x"
-                                               R"("source":"owner_reimbursement","sourceId":null,"amountCents":-5000})");
+  EXPECT_EQ(account["activity"][0].dump(),
+            R"({"entryId":)" + back.dump() +
+                R"x(,"date":"2025-03-20","memo":"Reimbursement to owner (ET-9)",)x"
+                R"("source":"owner_reimbursement","sourceId":null,"amountCents":-5000})");
   EXPECT_EQ(account["activity"][1]["sourceId"], paid);
   EXPECT_EQ(account["activity"][1]["amountCents"], 8000);
 
@@ -218,12 +238,14 @@ TEST(PaymentCommands, MalformedArgumentsFailBeforeAnyWorkAndTheModuleIsRequired)
       {"apply_vendor_credit", {{"input", {{"date", "2025-03-10"}, {"creditId", "1"}, {"bills", Json::array()}}}}},
       {"remove_ap_allocation", {{"id", 1.0}}},
       {"create_opening_payables", {{"accountId", 1}}},
-      {"create_opening_payables", {{"accountId", 1}, {"entries", {{{"vendorId", acme}, {"billDate", "2025-01-01"},
-                                                                   {"dueDate", "2025-01-01"}}}}}},
-      {"create_opening_payables", {{"accountId", 1}, {"entries", {{{"vendorId", acme}, {"billDate", "2025-01-01"},
-                                                                   {"dueDate", nullptr}, {"amountCents", 1}}}}}},
+      {"create_opening_payables",
+       {{"accountId", 1}, {"entries", {{{"vendorId", acme}, {"billDate", "2025-01-01"}, {"dueDate", "2025-01-01"}}}}}},
+      {"create_opening_payables",
+       {{"accountId", 1},
+        {"entries", {{{"vendorId", acme}, {"billDate", "2025-01-01"}, {"dueDate", nullptr}, {"amountCents", 1}}}}}},
       {"reimburse_owner", {{"input", {{"date", "2025-03-10"}, {"accountId", 1}}}}},
-      {"reimburse_owner", {{"input", {{"date", "2025-03-10"}, {"accountId", 1}, {"amountCents", 1}, {"memo", nullptr}}}}},
+      {"reimburse_owner",
+       {{"input", {{"date", "2025-03-10"}, {"accountId", 1}, {"amountCents", 1}, {"memo", nullptr}}}}},
       {"payables_aging", {{"asOf", 20250310}}},
   };
   for (const auto& [name, args] : calls) {

@@ -91,7 +91,8 @@ TEST(BillPayments, ChequePaysTwoBillsAndVoidReopensThemKeepingTheNumberUsed) {
   EXPECT_FALSE(voided->applications[0].effective);
   EXPECT_EQ(books.open_of("bill", books.bill_a), 6000);
   EXPECT_EQ(books.one("SELECT COUNT(*) FROM journal_entries WHERE source = 'bill_payment_void' AND source_id = " +
-                      std::to_string(id)), 1);
+                      std::to_string(id)),
+            1);
   EXPECT_EQ(*payments::next_cheque_number(books.conn, books.account("1010")), 105);
   auto again = books.payment({}, 100);
   again.cheque_number = 104;
@@ -118,33 +119,70 @@ TEST(BillPayments, RefusalsLeaveTheFileAsItWas) {
   const Case cases[] = {
       {[&](PaymentInput& p) { p.vendor_id = 999; }, "Vendor not found."},
       {[](PaymentInput& p) { p.date = "2025-02-30"; }, "Enter the date of the payment."},
-      {[](PaymentInput& p) { p.date = " 2025-03-10"; p.is_refund = true; }, "Enter the date of the refund."},
+      {[](PaymentInput& p) {
+         p.date = " 2025-03-10";
+         p.is_refund = true;
+       },
+       "Enter the date of the refund."},
       {[&](PaymentInput& p) { p.account_id = 999; }, "Choose the bank, cash or credit card account."},
       {[&](PaymentInput& p) { p.account_id = inactive; }, "That account is inactive."},
       {[&](PaymentInput& p) { p.account_id = books.account("2000"); }, "Choose the bank, cash or credit card account."},
       {[&](PaymentInput& p) { p.account_id = books.account("5000"); }, "Choose the bank, cash or credit card account."},
-      {[&](PaymentInput& p) { p.allocations = {{books.bill_a, 1, 100}}; }, "Each amount must be for one bill, credit note or payment."},
-      {[&](PaymentInput& p) { p.is_refund = true; p.allocations = {{std::nullopt, std::nullopt, 100}}; },
+      {[&](PaymentInput& p) {
+         p.allocations = {{books.bill_a, 1, 100}};
+       },
        "Each amount must be for one bill, credit note or payment."},
-      {[&](PaymentInput& p) { p.allocations = {to_bill(books.bill_a, 100), to_bill(books.bill_a, 200)}; },
+      {[&](PaymentInput& p) {
+         p.is_refund = true;
+         p.allocations = {{std::nullopt, std::nullopt, 100}};
+       },
+       "Each amount must be for one bill, credit note or payment."},
+      {[&](PaymentInput& p) {
+         p.allocations = {to_bill(books.bill_a, 100), to_bill(books.bill_a, 200)};
+       },
        "The same document is listed twice."},
       {[&](PaymentInput& p) { p.allocations = {to_bill(books.bill_a, -100)}; }, "Amounts can't be negative."},
-      {[&](PaymentInput& p) { p.allocations = {to_bill(books.bill_a, INT64_MAX), to_bill(books.bill_b, 1)}; },
+      {[&](PaymentInput& p) {
+         p.allocations = {to_bill(books.bill_a, INT64_MAX), to_bill(books.bill_b, 1)};
+       },
        "Amounts are too large."},
-      {[](PaymentInput& p) { p.amount_cents = 0; }, "Enter how much you paid, or how much you're paying on at least one bill."},
+      {[](PaymentInput& p) { p.amount_cents = 0; },
+       "Enter how much you paid, or how much you're paying on at least one bill."},
       {[](PaymentInput& p) { p.is_refund = true; }, "Enter the amount refunded."},
-      {[](PaymentInput& p) { p.is_refund = true; p.amount_cents = 500; }, "Match the whole refund to the credit notes or payments it's for."},
-      {[&](PaymentInput& p) { p.amount_cents = 10000; p.allocations = {to_bill(books.bill_a, 6000), to_bill(books.bill_b, 9000)}; },
+      {[](PaymentInput& p) {
+         p.is_refund = true;
+         p.amount_cents = 500;
+       },
+       "Match the whole refund to the credit notes or payments it's for."},
+      {[&](PaymentInput& p) {
+         p.amount_cents = 10000;
+         p.allocations = {to_bill(books.bill_a, 6000), to_bill(books.bill_b, 9000)};
+       },
        "The amounts applied add up to $150.00, more than the payment of $100.00."},
-      {[](PaymentInput& p) { p.amount_cents = 100; p.cheque_number = 0; }, "Cheque numbers are whole numbers above zero."},
-      {[](PaymentInput& p) { p.amount_cents = 100; p.cheque_number = 7; }, "Cheque 7 was already used on 2025-03-10."},
-      {[&](PaymentInput& p) { p.allocations = {to_bill(books.bill_a, 6001)}; }, "That's more than the $60.00 still open on the bill."},
+      {[](PaymentInput& p) {
+         p.amount_cents = 100;
+         p.cheque_number = 0;
+       },
+       "Cheque numbers are whole numbers above zero."},
+      {[](PaymentInput& p) {
+         p.amount_cents = 100;
+         p.cheque_number = 7;
+       },
+       "Cheque 7 was already used on 2025-03-10."},
+      {[&](PaymentInput& p) { p.allocations = {to_bill(books.bill_a, 6001)}; },
+       "That's more than the $60.00 still open on the bill."},
       {[&](PaymentInput& p) { p.allocations = {to_bill(bobs_bill, 100)}; }, "The bill is from a different vendor."},
-      {[&](PaymentInput& p) { p.allocations = {to_bill(*draft_id, 100)}; }, "That bill isn't posted, or has been voided."},
-      {[&](PaymentInput& p) { p.date = "2025-02-28"; p.allocations = {to_bill(books.bill_a, 100)}; },
+      {[&](PaymentInput& p) { p.allocations = {to_bill(*draft_id, 100)}; },
+       "That bill isn't posted, or has been voided."},
+      {[&](PaymentInput& p) {
+         p.date = "2025-02-28";
+         p.allocations = {to_bill(books.bill_a, 100)};
+       },
        "It can't be applied before 2025-03-01, the later of the two dates."},
       // The second application is refused after the entry, the row and the first application were written.
-      {[&](PaymentInput& p) { p.allocations = {to_bill(books.bill_a, 100), to_bill(bobs_bill, 100)}; },
+      {[&](PaymentInput& p) {
+         p.allocations = {to_bill(books.bill_a, 100), to_bill(bobs_bill, 100)};
+       },
        "The bill is from a different vendor."},
   };
   auto before = testing_support::all_rows(books.conn);
@@ -163,8 +201,8 @@ TEST(BillPayments, DepositLeftUnappliedThenAppliedCountsByDateOnlyInOpenItems) {
   PaymentBooks books;
   auto deposit = books.create(books.payment({}, 8000, "2025-03-05"));
   EXPECT_EQ(payments::get(books.conn, deposit)->payment.unapplied_cents, 8000);
-  allocations::ApplyInput input{"2025-03-20", deposit, std::nullopt,
-                                {{books.bill_a, 6000}, {books.bill_b, 0}, {books.bill_b, 2000}}};
+  allocations::ApplyInput input{
+      "2025-03-20", deposit, std::nullopt, {{books.bill_a, 6000}, {books.bill_b, 0}, {books.bill_b, 2000}}};
   ASSERT_TRUE(allocations::apply_to_bills(books.conn, input));
   EXPECT_EQ(books.open_of("payment", deposit), 0);
   auto before = allocations::open_items(books.conn, "2025-03-19", books.acme);
@@ -187,15 +225,20 @@ TEST(Applications, ChecksInOrderAndAllOrNone) {
   auto apply = [&](ApplyInput in) { return failure(allocations::apply_to_bills(books.conn, in)); };
   EXPECT_EQ(apply({"2025-03-10", 1, credit, {{books.bill_a, 1}}}), "Choose the payment or credit note to apply.");
   EXPECT_EQ(apply({"2025-03-10", std::nullopt, std::nullopt, {}}), "Choose the payment or credit note to apply.");
-  EXPECT_EQ(apply({"2025-03-10", std::nullopt, credit, {{books.bill_a, 0}}}), "Enter how much to apply to at least one bill.");
-  EXPECT_EQ(apply({"2025-03-10", std::nullopt, credit, {{books.bill_a, -1}}}), "Amounts applied must be more than zero.");
+  EXPECT_EQ(apply({"2025-03-10", std::nullopt, credit, {{books.bill_a, 0}}}),
+            "Enter how much to apply to at least one bill.");
+  EXPECT_EQ(apply({"2025-03-10", std::nullopt, credit, {{books.bill_a, -1}}}),
+            "Amounts applied must be more than zero.");
   EXPECT_EQ(apply({"2025-13-01", std::nullopt, credit, {{books.bill_a, 1}}}), "Enter the date it was applied.");
-  EXPECT_EQ(apply({"2025-03-10", std::nullopt, books.bill_a, {{books.bill_b, 1}}}), "That credit note isn't posted, or has been voided.");
+  EXPECT_EQ(apply({"2025-03-10", std::nullopt, books.bill_a, {{books.bill_b, 1}}}),
+            "That credit note isn't posted, or has been voided.");
   EXPECT_EQ(apply({"2025-03-10", std::nullopt, credit, {{credit, 1}}}), "That bill isn't posted, or has been voided.");
   EXPECT_EQ(apply({"2025-03-02", std::nullopt, credit, {{books.bill_a, 1}}}),
             "It can't be applied before 2025-03-03, the later of the two dates.");
-  EXPECT_EQ(apply({"2025-03-10", std::nullopt, credit, {{books.bill_a, 6001}}}), "That's more than the $60.00 still open on the bill.");
-  EXPECT_EQ(apply({"2025-03-10", std::nullopt, credit, {{books.bill_a, 5001}}}), "That's more than the $50.00 left on the credit note.");
+  EXPECT_EQ(apply({"2025-03-10", std::nullopt, credit, {{books.bill_a, 6001}}}),
+            "That's more than the $60.00 still open on the bill.");
+  EXPECT_EQ(apply({"2025-03-10", std::nullopt, credit, {{books.bill_a, 5001}}}),
+            "That's more than the $50.00 left on the credit note.");
   auto before = testing_support::all_rows(books.conn);
   EXPECT_EQ(apply({"2025-03-10", std::nullopt, credit, {{books.bill_a, 1000}, {bobs_bill, 10}, {books.bill_b, 10}}}),
             "The bill is from a different vendor.");
@@ -256,8 +299,9 @@ TEST(BillPayments, LockDateRefusesAPaymentAndAVoid) {
   auto id = books.create(books.payment({}, 100, "2025-03-10"));
   books.lock("2025-03-10");
   auto before = testing_support::all_rows(books.conn);
-  const std::string locked = "The books are locked through 2025-03-10, so nothing dated 2025-03-10 can be posted, "
-                             "changed or voided. To change that period, move the lock date in Settings.";
+  const std::string locked =
+      "The books are locked through 2025-03-10, so nothing dated 2025-03-10 can be posted, "
+      "changed or voided. To change that period, move the lock date in Settings.";
   EXPECT_EQ(failure(payments::create(books.conn, books.payment({}, 100, "2025-03-10"))), locked);
   EXPECT_EQ(failure(payments::void_payment(books.conn, id)), locked);
   EXPECT_EQ(testing_support::all_rows(books.conn), before);

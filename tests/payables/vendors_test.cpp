@@ -52,7 +52,11 @@ TEST(Vendors, RefusalsComeInOrderAndWriteNothing) {
       {" ACME paper ", 400, {}, {}, {}, "There's already a vendor named ACME paper."},
       {"Birch", -1, {}, {}, {}, "Payment terms must be between 0 and 365 days."},
       {"Birch", 366, {}, {}, {}, "Payment terms must be between 0 and 365 days."},
-      {"Birch", 0, books.account("2000"), {}, {},
+      {"Birch",
+       0,
+       books.account("2000"),
+       {},
+       {},
        "Choose what the bill is for, such as Purchases or Rent, not Accounts Payable."},
       {"Birch", 365, inactive, {}, {}, "That account is inactive."},
       {"Birch", 30, 999999, {}, {}, "Choose an account."},
@@ -124,8 +128,9 @@ TEST(Vendors, ListTotalsRefuseToOverflow) {
   Books books;
   auto acme = books.vendor("Acme");
   for (int i = 0; i < 2; ++i)
-    ASSERT_TRUE(books.conn.execute("INSERT INTO bills (vendor_id, bill_date, due_date, status, total_cents) "
-                                   "VALUES (?1, '2025-01-01', '2025-01-01', 'posted', ?2)",
-                                   acme, INT64_MAX - 5));
+    ASSERT_TRUE(
+        books.conn.execute("INSERT INTO bills (vendor_id, bill_date, due_date, status, total_cents) "
+                           "VALUES (?1, '2025-01-01', '2025-01-01', 'posted', ?2)",
+                           acme, INT64_MAX - 5));
   EXPECT_EQ(failure(payables::vendors::list(books.conn, "2025-01-01")), "Amounts are too large.");
 }

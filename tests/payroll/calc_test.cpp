@@ -14,8 +14,8 @@ Deductions calculate(const WorkedCase& c) {
 }
 
 void expect_in_cents(const Deductions& d) {
-  for (const Decimal* figure : {&d.cpp, &d.cpp2, &d.ei, &d.federal_tax, &d.provincial_tax, &d.employer_cpp,
-                                &d.employer_cpp2, &d.employer_ei}) {
+  for (const Decimal* figure :
+       {&d.cpp, &d.cpp2, &d.ei, &d.federal_tax, &d.provincial_tax, &d.employer_cpp, &d.employer_cpp2, &d.employer_ei}) {
     EXPECT_LE(figure->scale(), 2) << *figure;
     EXPECT_FALSE(figure->is_negative()) << *figure;
   }
@@ -44,7 +44,11 @@ TEST(Calculate, NoPayOrNegativePayDeductsNothing) {
     for (const char* date : {"2026-04-15", "2027-04-15"})
       for (const char* province : {"NS", "NB", "PE", "NL"}) {
         SCOPED_TRACE(std::string(gross) + " " + date + " " + province);
-        auto d = calculate({.label = "", .pay_date = date, .province = province, .frequency = "weekly", .gross = gross,
+        auto d = calculate({.label = "",
+                            .pay_date = date,
+                            .province = province,
+                            .frequency = "weekly",
+                            .gross = gross,
                             .ytd_gross = "1000.00"});
         for (const Decimal* figure : {&d.cpp, &d.cpp2, &d.ei, &d.federal_tax, &d.provincial_tax, &d.employer_cpp,
                                       &d.employer_cpp2, &d.employer_ei})
@@ -60,17 +64,12 @@ TEST(CppMonths, CountTheMonthsAfterThe18thBirthdayThroughThe70th) {
     bool in_pay_month;
   };
   const Case cases[] = {
-      {std::nullopt, "2026-03-15", 12, true},
-      {"2008-03-31", "2026-03-01", 9, false},  // 18 in March: April to December
-      {"2008-03-31", "2026-04-30", 9, true},
-      {"1956-07-20", "2026-07-01", 7, true},  // 70 in July: January to July
-      {"1956-07-20", "2026-08-31", 7, false},
-      {"1956-12-01", "2026-12-31", 12, true},
-      {"2008-12-01", "2026-12-31", 0, false},
-      {"1950-01-01", "2026-01-15", 0, false},
-      {"2010-05-05", "2026-05-05", 0, false},
-      {"abcd-ef-gh", "2026-05-05", 0, false},  // read as year 0: never in range
-      {"1990-06-15", "2026", 12, true},        // pay month read as 1
+      {std::nullopt, "2026-03-15", 12, true}, {"2008-03-31", "2026-03-01", 9, false},  // 18 in March: April to December
+      {"2008-03-31", "2026-04-30", 9, true},  {"1956-07-20", "2026-07-01", 7, true},   // 70 in July: January to July
+      {"1956-07-20", "2026-08-31", 7, false}, {"1956-12-01", "2026-12-31", 12, true},
+      {"2008-12-01", "2026-12-31", 0, false}, {"1950-01-01", "2026-01-15", 0, false},
+      {"2010-05-05", "2026-05-05", 0, false}, {"abcd-ef-gh", "2026-05-05", 0, false},  // read as year 0: never in range
+      {"1990-06-15", "2026", 12, true},                                                // pay month read as 1
   };
   for (const auto& c : cases) {
     auto got = payroll::calc::cpp_months(c.birth, c.pay_date);
@@ -84,9 +83,9 @@ TEST(YearMonth, ReadsTheYearAndMonthWithTheirDefaults) {
     const char* text;
     std::int32_t year, month;
   };
-  const Case cases[] = {{"2026-03-15", 2026, 3}, {"2026-12", 2026, 12}, {"2026-3-15", 2026, 1},
-                        {"202", 0, 1},           {"", 0, 1},           {"abcd-07-01", 0, 7},
-                        {"+999-+4-01", 999, 4},  {"-001-07", -1, 7},   {"2026-xx-01", 2026, 1}};
+  const Case cases[] = {
+      {"2026-03-15", 2026, 3}, {"2026-12", 2026, 12},  {"2026-3-15", 2026, 1}, {"202", 0, 1},          {"", 0, 1},
+      {"abcd-07-01", 0, 7},    {"+999-+4-01", 999, 4}, {"-001-07", -1, 7},     {"2026-xx-01", 2026, 1}};
   for (const auto& c : cases) {
     auto got = payroll::calc::year_month(c.text);
     EXPECT_EQ(got.year, c.year) << c.text;

@@ -40,8 +40,8 @@ TEST(PayRunCrash, KilledWhilePostingLeavesADraftOrOnePostedEntry) {
     EXPECT_EQ(*conn->query_optional_text("PRAGMA integrity_check"), "ok");
     auto head = conn->query("SELECT status, journal_entry_id FROM pay_runs WHERE id = ?1", run_id);
     ASSERT_TRUE(head && *head->step());
-    auto entries = *conn->query_int64("SELECT count(*) FROM journal_entries WHERE source = 'payroll' AND source_id = ?1",
-                                      run_id);
+    auto entries =
+        *conn->query_int64("SELECT count(*) FROM journal_entries WHERE source = 'payroll' AND source_id = ?1", run_id);
     if (head->text(0) == "draft") {
       EXPECT_TRUE(head->is_null(1)) << delay_ms;
       EXPECT_EQ(entries, 0) << delay_ms;

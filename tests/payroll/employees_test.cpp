@@ -141,12 +141,18 @@ TEST(Employees, SinIsNineDigitsThatPassTheLuhnCheck) {
     bool valid;
   };
   const Case cases[] = {
-      {"046454286", "046454286", true},    {"046 454 286", "046454286", true},
-      {"046-454-286", "046454286", true},  {"\u2003046\u00a0454-286\t", "046454286", true},
-      {"130692544", "130692544", true},    {"   ", std::nullopt, true},
-      {"", std::nullopt, true},            {"---", std::nullopt, false},
-      {"04645428", std::nullopt, false},   {"0464542860", std::nullopt, false},
-      {"046.454.286", std::nullopt, false}, {"046454287", std::nullopt, false},
+      {"046454286", "046454286", true},
+      {"046 454 286", "046454286", true},
+      {"046-454-286", "046454286", true},
+      {"\u2003046\u00a0454-286\t", "046454286", true},
+      {"130692544", "130692544", true},
+      {"   ", std::nullopt, true},
+      {"", std::nullopt, true},
+      {"---", std::nullopt, false},
+      {"04645428", std::nullopt, false},
+      {"0464542860", std::nullopt, false},
+      {"046.454.286", std::nullopt, false},
+      {"046454287", std::nullopt, false},
       {"04645428６", std::nullopt, false},  // a full-width digit is no ASCII digit
   };
   for (const auto& c : cases) {

@@ -43,10 +43,11 @@ TEST(HeldPay, PaymentsAreMatchedAgainstTheOldestHoldFirst) {
   EXPECT_EQ(holds[0].held_cents, 30000);
 
   // The payment's entry: 2240 debit with the memo, 1010 credit with the name, its id as source id.
-  EXPECT_EQ(b.count("SELECT count(*) FROM journal_entries j JOIN held_pay_payments p ON p.journal_entry_id = j.id "
-                    "AND j.source_id = p.id WHERE j.source = 'held_pay' AND j.memo = 'Held pay given back to Ada MacLeod' "
-                    "AND p.memo = 'Part of it'"),
-            1);
+  EXPECT_EQ(
+      b.count("SELECT count(*) FROM journal_entries j JOIN held_pay_payments p ON p.journal_entry_id = j.id "
+              "AND j.source_id = p.id WHERE j.source = 'held_pay' AND j.memo = 'Held pay given back to Ada MacLeod' "
+              "AND p.memo = 'Part of it'"),
+      1);
   EXPECT_EQ(failure(held::pay(b.conn, b.ada, "2026-02-06", 25001, "")), "Only $250.00 is held for Ada MacLeod.");
   EXPECT_EQ(failure(held::pay(b.conn, b.ada, "2026-02-06", 0, "")), "Enter the amount to give back.");
   EXPECT_EQ(failure(held::pay(b.conn, b.ada, "2026-02-30", 100, "")), "Enter the date you gave it back.");

@@ -17,9 +17,10 @@ struct Line {
 };
 
 std::vector<Line> entry_lines(Books& b, std::int64_t entry_id) {
-  auto stmt = b.conn.query("SELECT a.number, l.description, l.debit_cents, l.credit_cents FROM journal_lines l "
-                           "JOIN accounts a ON a.id = l.account_id WHERE l.entry_id = ?1 ORDER BY l.id",
-                           entry_id);
+  auto stmt = b.conn.query(
+      "SELECT a.number, l.description, l.debit_cents, l.credit_cents FROM journal_lines l "
+      "JOIN accounts a ON a.id = l.account_id WHERE l.entry_id = ?1 ORDER BY l.id",
+      entry_id);
   return *stmt->collect([](db::Statement& r) { return Line{r.text(0), r.text(1), r.int64(2), r.int64(3)}; });
 }
 
@@ -47,7 +48,8 @@ TEST(PostPayRuns, PostsOneBalancedEntryFromTheRunTotals) {
       {"6010", "Employer CPP", t.employer_cpp_cents + t.employer_cpp2_cents, 0},
       {"6020", "Employer EI", t.employer_ei_cents, 0},
       {"2230", "Vacation pay accrued", 0, 5920},
-      {"2200", "CPP (employee + employer)", 0, t.cpp_cents + t.cpp2_cents + t.employer_cpp_cents + t.employer_cpp2_cents},
+      {"2200", "CPP (employee + employer)", 0,
+       t.cpp_cents + t.cpp2_cents + t.employer_cpp_cents + t.employer_cpp2_cents},
       {"2210", "EI (employee + employer)", 0, t.ei_cents + t.employer_ei_cents},
       {"2220", "Income tax withheld", 0, t.federal_tax_cents + t.provincial_tax_cents},
       {"1010", "Net pay", 0, t.net_cents},
@@ -99,13 +101,15 @@ TEST(PostPayRuns, AVoidedRunLeavesTheYearToDateAndItsGuardsHold) {
   // A later posted run of the same employee holds the earlier one back; same date, higher id counts as later.
   auto same_day = b.run("2026-03-01", "2026-03-14", "2026-03-20");
   posted(b, same_day);
-  EXPECT_EQ(failure(runs::void_run(b.conn, first)), "A later posted pay run includes the same employees. Void that run first.");
+  EXPECT_EQ(failure(runs::void_run(b.conn, first)),
+            "A later posted pay run includes the same employees. Void that run first.");
   ASSERT_TRUE(runs::void_run(b.conn, same_day));
   EXPECT_EQ(failure(runs::void_run(b.conn, same_day)), "Only a posted pay run can be voided.");
 
-  ASSERT_TRUE(b.conn.execute("INSERT INTO payroll_remittances (month, paid_date, amount_cents, journal_entry_id) "
-                             "VALUES ('2026-03', '2026-04-15', 1, ?1)",
-                             first_entry));
+  ASSERT_TRUE(
+      b.conn.execute("INSERT INTO payroll_remittances (month, paid_date, amount_cents, journal_entry_id) "
+                     "VALUES ('2026-03', '2026-04-15', 1, ?1)",
+                     first_entry));
   auto before = b.snapshot(first);
   EXPECT_EQ(failure(runs::void_run(b.conn, first)),
             "The remittance for 2026-03 has already been recorded, so this pay run can't be voided. Correct it in a "
@@ -168,9 +172,10 @@ TEST(PostPayRuns, AVoidIsRefusedWhileAGiveBackDrawsOnItsHold) {
   auto run_id = b.run();
   auto entry = posted(b, run_id);
   EXPECT_EQ(*payroll::held::balance(b.conn, ada, std::nullopt), 10000);
-  ASSERT_TRUE(b.conn.execute("INSERT INTO held_pay_payments (employee_id, paid_date, amount_cents, journal_entry_id) "
-                             "VALUES (?1, '2026-03-25', 10000, ?2)",
-                             ada, entry));
+  ASSERT_TRUE(
+      b.conn.execute("INSERT INTO held_pay_payments (employee_id, paid_date, amount_cents, journal_entry_id) "
+                     "VALUES (?1, '2026-03-25', 10000, ?2)",
+                     ada, entry));
   EXPECT_EQ(failure(runs::void_run(b.conn, run_id)),
             "Pay held for Ada MacLeod on this run has since been given back. Void that give-back first.");
   ASSERT_TRUE(b.conn.execute("UPDATE held_pay_payments SET voided_at = datetime('now')"));

@@ -43,8 +43,8 @@ TEST(RateTables, EveryBracketConstantAndMaximumFollowsFromThresholdsAndRates) {
     EXPECT_GE(year.federal_brackets.size(), 5u);
     expect_constants_follow(year.federal_brackets, y + " federal");
     for (const auto& province : year.provinces)
-      expect_constants_follow(province.brackets, y + " " + std::string(province.code) + " from " +
-                                                     std::string(province.effective_from));
+      expect_constants_follow(province.brackets,
+                              y + " " + std::string(province.code) + " from " + std::string(province.effective_from));
     Decimal pensionable = year.ympe - year.cpp_basic_exemption;
     EXPECT_EQ(year.cpp_max_contribution, year.cpp_rate * pensionable) << y;
     EXPECT_EQ(year.cpp_base_max_contribution, year.cpp_base_rate * pensionable) << y;
@@ -86,11 +86,11 @@ TEST(RateTables, TheLatestProvincialEntryOnOrBeforeThePayDateApplies) {
     Decimal personal_amount;
   };
   const Case cases[] = {
-      {"PE", "2026-01-01", 8, 48, 5, "15000"_dec}, {"PE", "2026-06-29", 8, 48, 5, "15000"_dec},
-      {"PE", "2026-06-30", 5, 44, 5, "15000"_dec}, {"PE", "2026-07-01", 5, 44, 6, "15000"_dec},
-      {"PE", "2026-12-31", 5, 44, 6, "15000"_dec}, {"PE", "2026-07", 5, 44, 5, "15000"_dec},
+      {"PE", "2026-01-01", 8, 48, 5, "15000"_dec},  {"PE", "2026-06-29", 8, 48, 5, "15000"_dec},
+      {"PE", "2026-06-30", 5, 44, 5, "15000"_dec},  {"PE", "2026-07-01", 5, 44, 6, "15000"_dec},
+      {"PE", "2026-12-31", 5, 44, 6, "15000"_dec},  {"PE", "2026-07", 5, 44, 5, "15000"_dec},
       {"NL", "2026-06-30", 15, 40, 8, "11188"_dec}, {"NL", "2026-07-01", 15, 40, 8, "15000"_dec},
-      {"NS", "2026-03-15", 7, 48, 5, "11932"_dec}, {"NB", "2026-03-15", 8, 44, 4, "13664"_dec},
+      {"NS", "2026-03-15", 7, 48, 5, "11932"_dec},  {"NB", "2026-03-15", 8, 44, 4, "13664"_dec},
   };
   for (const auto& c : cases) {
     auto got = y2026.province(c.code, c.date);
@@ -104,7 +104,8 @@ TEST(RateTables, TheLatestProvincialEntryOnOrBeforeThePayDateApplies) {
   EXPECT_EQ((*y2026.province("PE", "2026-07-01"))->name, "Prince Edward Island");
   EXPECT_EQ((*year_of("2027-01-01").province("NL", "2027-02-01"))->basic_personal_amount, "15495"_dec);
   for (const char* code : {"ON", "ns", "QC", ""})
-    EXPECT_EQ(failure(y2026.province(code, "2026-05-01")), "Payroll for province " + std::string(code) + province_message_tail);
+    EXPECT_EQ(failure(y2026.province(code, "2026-05-01")),
+              "Payroll for province " + std::string(code) + province_message_tail);
   EXPECT_EQ(failure(y2026.province("NS", "2025-12-31")), "Payroll for province NS" + province_message_tail);
 }
 

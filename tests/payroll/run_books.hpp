@@ -60,7 +60,8 @@ struct Books : testing_support::CompanyFile {
       out += "\n";
     });
     auto head = conn.query("SELECT status, journal_entry_id, voided_at FROM pay_runs WHERE id = ?1", run_id);
-    if (head && *head->step()) out += head->text(0) + (head->is_null(1) ? "" : head->text(1)) + (head->is_null(2) ? "" : "v");
+    if (head && *head->step())
+      out += head->text(0) + (head->is_null(1) ? "" : head->text(1)) + (head->is_null(2) ? "" : "v");
     return out;
   }
 };

@@ -104,9 +104,11 @@ TEST(PayRuns, CreateRefusesBadInputInOrder) {
   };
   for (const auto& c : {
            Case{{"fortnightly", "x", "x", "x"}, "Choose a pay frequency."},
-           Case{{"weekly", "2026-02-30", "2026-03-07", "2026-03-13"}, "Enter valid dates for the pay period and pay date."},
+           Case{{"weekly", "2026-02-30", "2026-03-07", "2026-03-13"},
+                "Enter valid dates for the pay period and pay date."},
            Case{{"weekly", "2026-03-01", "2026-03-07", ""}, "Enter valid dates for the pay period and pay date."},
-           Case{{"weekly", "2026-03-08", "2026-03-07", "2026-03-13"}, "The period must start on or before the day it ends."},
+           Case{{"weekly", "2026-03-08", "2026-03-07", "2026-03-13"},
+                "The period must start on or before the day it ends."},
        }) {
     EXPECT_EQ(failure(runs::create(b.conn, c.run)), c.message);
   }
@@ -149,7 +151,8 @@ TEST(PayRuns, LinesAreStoredByTheirRulesAndRefusalsChangeNothing) {
     const char* message;
   };
   for (const auto& c : {
-           Case{{{"bonus"}, {"other"}, {"vacation", "", std::nullopt, std::nullopt, 100}}, stub_id,
+           Case{{{"bonus"}, {"other"}, {"vacation", "", std::nullopt, std::nullopt, 100}},
+                stub_id,
                 "Line 3: unknown earnings type."},
            Case{{{"regular", "", 100, -1, 0}}, 999, "Line 1: amounts can't be negative."},
            Case{{{"other", "", std::nullopt, std::nullopt, -5}}, stub_id, "Line 1: amounts can't be negative."},
@@ -157,7 +160,8 @@ TEST(PayRuns, LinesAreStoredByTheirRulesAndRefusalsChangeNothing) {
            // Hours × rate beyond 64 bits is refused, never wrapped.
            Case{{{"regular", "", INT64_MAX / 2, 3, 0}}, stub_id, "Amounts are too large."},
            Case{{{"other", "", std::nullopt, std::nullopt, INT64_MAX}, {"bonus", "", std::nullopt, std::nullopt, 1}},
-                stub_id, "Amounts are too large."},
+                stub_id,
+                "Amounts are too large."},
        }) {
     EXPECT_EQ(failure(runs::set_stub_lines(b.conn, c.stub, c.lines)), c.message);
     EXPECT_EQ(b.snapshot(run_id), before);
@@ -210,8 +214,8 @@ TEST(PayRuns, ExtraTaxIsTakenOnlyAsFarAsThePayCovers) {
   stub = b.detail(run_id).stubs[0];
   const auto& c = stub.current;
   EXPECT_EQ(stub.extra_tax_requested_cents, 10'000'000);
-  EXPECT_EQ(c.extra_tax_cents, c.gross_cents - c.cpp_cents - c.cpp2_cents - c.ei_cents - c.federal_tax_cents -
-                                   c.provincial_tax_cents);
+  EXPECT_EQ(c.extra_tax_cents,
+            c.gross_cents - c.cpp_cents - c.cpp2_cents - c.ei_cents - c.federal_tax_cents - c.provincial_tax_cents);
   EXPECT_EQ(c.net_cents, 0);
 }
 

@@ -10,7 +10,9 @@
 namespace reconcile_test {
 
 template <class T>
-std::string message(const Result<T>& r) { return testing_support::failure(r); }
+std::string message(const Result<T>& r) {
+  return testing_support::failure(r);
+}
 
 struct Books : testing_support::CompanyFile {
   Books() : CompanyFile("company.sqlite") {}
@@ -21,13 +23,15 @@ struct Books : testing_support::CompanyFile {
     ledger::NewJournalEntry entry{date, memo, {{account(to), "", cents, 0}, {account(from), "", 0, cents}}};
     auto id = ledger::post_journal_entry(conn, entry, "manual");
     EXPECT_TRUE(id) << id.error().message();
-    auto line = conn.query_int64("SELECT id FROM journal_lines WHERE entry_id = ?1 AND account_id = ?2", *id,
-                                 account(line_of));
+    auto line =
+        conn.query_int64("SELECT id FROM journal_lines WHERE entry_id = ?1 AND account_id = ?2", *id, account(line_of));
     EXPECT_TRUE(line);
     return line ? *line : 0;
   }
   // Money into chequing (1010) from sales, and out of it for rent.
-  std::int64_t deposit(const std::string& date, std::int64_t cents) { return post(date, cents, "1010", "4000", "1010"); }
+  std::int64_t deposit(const std::string& date, std::int64_t cents) {
+    return post(date, cents, "1010", "4000", "1010");
+  }
   std::int64_t cheque(const std::string& date, std::int64_t cents) { return post(date, cents, "6100", "1010", "1010"); }
   // A charge on the credit card (2400) and a payment of it from chequing.
   std::int64_t charge(const std::string& date, std::int64_t cents) { return post(date, cents, "6170", "2400", "2400"); }
@@ -58,7 +62,6 @@ struct Books : testing_support::CompanyFile {
     auto done = reconcile::finish(conn, id);
     ASSERT_TRUE(done) << done.error().message();
   }
-
 };
 
 inline std::vector<std::int64_t> line_ids(const std::vector<reconcile::Line>& lines) {

@@ -32,10 +32,10 @@ TEST(ReconcileCommands, ChangesAnswerTheFreshDetail) {
                        Json{{"accountId", books.chequing},
                             {"statement", {{"statementDate", "2025-01-31"}, {"statementBalanceCents", 2000}}}});
   ASSERT_TRUE(id) << id.error().message();
-  auto ticked = books.call("set_reconciliation_cleared",
-                           Json{{"id", *id}, {"lineIds", {books.line}}, {"cleared", true}});
+  auto ticked =
+      books.call("set_reconciliation_cleared", Json{{"id", *id}, {"lineIds", {books.line}}, {"cleared", true}});
   ASSERT_TRUE(ticked) << ticked.error().message();
-  Json line{{"lineId", books.line}, {"entryId", 1},          {"date", "2025-01-05"}, {"memo", "Deposit"},
+  Json line{{"lineId", books.line},        {"entryId", 1},        {"date", "2025-01-05"}, {"memo", "Deposit"},
             {"description", "Cash sales"}, {"amountCents", 2500}, {"cleared", true}};
   Json reconciliation{{"id", *id},
                       {"accountId", books.chequing},
@@ -56,9 +56,9 @@ TEST(ReconcileCommands, ChangesAnswerTheFreshDetail) {
                                   {"bookBalanceCents", 2500}})
                                 .dump());
   // The adjustment's memo may be left out.
-  auto adjusted = books.call("add_reconciliation_adjustment",
-                             Json{{"id", *id}, {"input", {{"date", "2025-01-31"}, {"accountId", books.fees},
-                                                          {"amountCents", -500}}}});
+  auto adjusted = books.call(
+      "add_reconciliation_adjustment",
+      Json{{"id", *id}, {"input", {{"date", "2025-01-31"}, {"accountId", books.fees}, {"amountCents", -500}}}});
   ASSERT_TRUE(adjusted) << adjusted.error().message();
   EXPECT_EQ((*adjusted)["differenceCents"], 0);
   EXPECT_EQ((*adjusted)["lines"][1]["memo"], "Bank charges");

@@ -195,8 +195,11 @@ TEST(Reconcile, RefusedAdjustmentsPostAndTickNothing) {
   Books books;
   auto id = books.start("1010", "2025-01-31", 0);
   auto fees = books.account("6150");
-  books.conn.execute("INSERT INTO company_info (id, name, locked_through) VALUES (1, 'Test', '2025-01-15') "
-                     "ON CONFLICT (id) DO UPDATE SET locked_through = excluded.locked_through").value();
+  books.conn
+      .execute(
+          "INSERT INTO company_info (id, name, locked_through) VALUES (1, 'Test', '2025-01-15') "
+          "ON CONFLICT (id) DO UPDATE SET locked_through = excluded.locked_through")
+      .value();
   struct Case {
     reconcile::AdjustmentInput input;
     std::string expected;
@@ -215,10 +218,12 @@ TEST(Reconcile, RefusedAdjustmentsPostAndTickNothing) {
     EXPECT_EQ(message(reconcile::add_adjustment(books.conn, id, k.input)), k.expected) << k.expected;
   EXPECT_EQ(books.count("SELECT COUNT(*) FROM journal_entries"), 0);
   // The largest amounts still post on either kind of account.
-  auto big = reconcile::add_adjustment(books.conn, id, {"2025-01-20", fees, std::numeric_limits<std::int64_t>::max(), ""});
+  auto big =
+      reconcile::add_adjustment(books.conn, id, {"2025-01-20", fees, std::numeric_limits<std::int64_t>::max(), ""});
   EXPECT_TRUE(big) << big.error().message();
   auto card = books.start("2400", "2025-01-31", 0);
-  auto card_big = reconcile::add_adjustment(books.conn, card, {"2025-01-20", fees, -std::numeric_limits<std::int64_t>::max(), ""});
+  auto card_big =
+      reconcile::add_adjustment(books.conn, card, {"2025-01-20", fees, -std::numeric_limits<std::int64_t>::max(), ""});
   EXPECT_TRUE(card_big) << card_big.error().message();
 }
 
@@ -241,7 +246,8 @@ TEST(Reconcile, FinishedReconciliationsRefuseChangesUntilUndone) {
   const std::string finished = "This reconciliation is finished. Undo it to make changes.";
   EXPECT_EQ(message(reconcile::update_statement(books.conn, id, {"2025-02-28", 0})), finished);
   EXPECT_EQ(message(reconcile::set_cleared(books.conn, id, {line}, false)), finished);
-  EXPECT_EQ(message(reconcile::add_adjustment(books.conn, id, {"2025-01-20", books.account("6150"), -5, ""})), finished);
+  EXPECT_EQ(message(reconcile::add_adjustment(books.conn, id, {"2025-01-20", books.account("6150"), -5, ""})),
+            finished);
   EXPECT_EQ(message(reconcile::finish(books.conn, id)), finished);
   EXPECT_EQ(message(reconcile::delete_draft(books.conn, id)), finished);
   EXPECT_EQ(message(reconcile::draft(books.conn, id)), finished);
@@ -364,9 +370,11 @@ TEST(Reconcile, ATickedEntryCanBeNeitherChangedNorVoidedInTheJournal) {
 
   auto entry = *ledger::get_journal_entry(books.conn, entry_id);
   ledger::NewJournalEntry changed{"2025-01-07", "Changed", {}};
-  for (const auto& l : entry.lines) changed.lines.push_back({l.account_id, l.description, l.debit_cents, l.credit_cents});
-  const std::string ticked = "This entry is ticked in the reconciliation of 1010 \u00b7 Chequing Account (statement dated "
-                             "2025-01-31), so it can't be ";
+  for (const auto& l : entry.lines)
+    changed.lines.push_back({l.account_id, l.description, l.debit_cents, l.credit_cents});
+  const std::string ticked =
+      "This entry is ticked in the reconciliation of 1010 \u00b7 Chequing Account (statement dated "
+      "2025-01-31), so it can't be ";
   EXPECT_EQ(message(ledger::update_journal_entry(books.conn, entry_id, changed)),
             ticked + "changed. Untick it there first (or undo that reconciliation).");
   EXPECT_EQ(message(ledger::void_journal_entry(books.conn, entry_id)),

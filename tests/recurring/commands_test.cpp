@@ -26,15 +26,18 @@ struct OpenBooks : testing_support::CompanyFile {
 
 TEST(RecurringCommands, CreateGetAndListAnswerTheRecurringShape) {
   OpenBooks books;
-  Json input{{"memo", " Rent "}, {"frequency", "monthly"}, {"startDate", "2024-01-31"}, {"endDate", nullptr},
+  Json input{{"memo", " Rent "},
+             {"frequency", "monthly"},
+             {"startDate", "2024-01-31"},
+             {"endDate", nullptr},
              {"lines", books.lines(120000)}};
   auto id = books.call("create_recurring", Json{{"input", input}});
   ASSERT_TRUE(id) << id.error().message();
   ASSERT_TRUE(books.call("post_recurring_as_is", Json{{"ids", {*id}}}));
   auto got = books.call("get_recurring", Json{{"id", *id}});
   ASSERT_TRUE(got) << got.error().message();
-  Json line0{{"accountId", books.rent},      {"accountNumber", "6100"}, {"accountName", "Rent"},
-             {"description", "Rent"},         {"debitCents", 120000},   {"creditCents", 0}};
+  Json line0{{"accountId", books.rent}, {"accountNumber", "6100"}, {"accountName", "Rent"},
+             {"description", "Rent"},   {"debitCents", 120000},    {"creditCents", 0}};
   EXPECT_EQ(got->dump(), (Json{{"id", *id},
                                {"memo", "Rent"},
                                {"frequency", "monthly"},
@@ -44,7 +47,7 @@ TEST(RecurringCommands, CreateGetAndListAnswerTheRecurringShape) {
                                {"finished", false},
                                {"amountCents", 120000},
                                {"lines", Json::array({line0, (*got)["lines"][1]})}})
-                            .dump());
+                             .dump());
   auto due = books.call("due_recurring", Json{{"today", "2024-02-29"}});
   ASSERT_TRUE(due);
   EXPECT_EQ(due->size(), 1u);
@@ -56,22 +59,23 @@ TEST(RecurringCommands, CreateGetAndListAnswerTheRecurringShape) {
 TEST(RecurringCommands, ArgumentsAreReadBeforeAnyWork) {
   OpenBooks books;
   // frequency is required; memo and endDate may be left out.
-  auto missing = books.call("create_recurring",
-                            Json{{"input", {{"startDate", "2025-01-01"}, {"lines", books.lines(100)}}}});
+  auto missing =
+      books.call("create_recurring", Json{{"input", {{"startDate", "2025-01-01"}, {"lines", books.lines(100)}}}});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(),
             "invalid args `input` for command `create_recurring`: missing field `frequency`");
-  auto created = books.call("create_recurring",
-                            Json{{"input", {{"frequency", "weekly"}, {"startDate", "2025-01-01"},
-                                            {"lines", books.lines(100)}}}});
+  auto created =
+      books.call("create_recurring",
+                 Json{{"input", {{"frequency", "weekly"}, {"startDate", "2025-01-01"}, {"lines", books.lines(100)}}}});
   ASSERT_TRUE(created) << created.error().message();
   auto skipped = books.call("skip_recurring", Json{{"id", *created}});
   ASSERT_TRUE(skipped);
   EXPECT_TRUE(skipped->is_null());
-  auto posted = books.call("post_and_repeat",
-                           Json{{"entry", {{"date", "2025-02-03"}, {"lines", books.lines(100)}}},
-                                {"input", {{"frequency", "yearly"}, {"startDate", "2025-02-03"}, {"endDate", ""},
-                                           {"lines", books.lines(100)}}}});
+  auto posted = books.call(
+      "post_and_repeat",
+      Json{{"entry", {{"date", "2025-02-03"}, {"lines", books.lines(100)}}},
+           {"input",
+            {{"frequency", "yearly"}, {"startDate", "2025-02-03"}, {"endDate", ""}, {"lines", books.lines(100)}}}});
   ASSERT_TRUE(posted) << posted.error().message();
   EXPECT_TRUE(books.call("delete_recurring", Json{{"id", 999}}));
   testing_support::CommandRunner closed{books.dir.path()};
@@ -85,7 +89,8 @@ TEST(RecurringCommands, TheTableReachesTheBodiesByName) {
   Json input{{"frequency", "monthly"}, {"startDate", "2024-01-31"}, {"lines", books.lines(500)}};
   auto created = run_command(books.runner.context(), *find_command("create_recurring"), Json{{"input", input}}.dump());
   ASSERT_TRUE(created.ok) << created.json;
-  auto skipped = run_command(books.runner.context(), *find_command("skip_recurring"), Json{{"id", Json::parse(created.json)}}.dump());
+  auto skipped = run_command(books.runner.context(), *find_command("skip_recurring"),
+                             Json{{"id", Json::parse(created.json)}}.dump());
   ASSERT_TRUE(skipped.ok) << skipped.json;
   EXPECT_EQ(skipped.json, "null");
   auto due = run_command(books.runner.context(), *find_command("due_recurring"), R"({"today": "2024-02-29"})");

@@ -4,8 +4,8 @@
 #include "ledger/manual_entries.hpp"
 #include "recurring/recurring.hpp"
 
-using recurring_test::Books;
 using recurring::RecurringInput;
+using recurring_test::Books;
 
 namespace {
 
@@ -28,7 +28,9 @@ std::string next_date(Books& books, std::int64_t id) {
 
 std::string message(const Status& s) { return s ? "" : s.error().message(); }
 template <class T>
-std::string message(const Result<T>& r) { return r ? "" : r.error().message(); }
+std::string message(const Result<T>& r) {
+  return r ? "" : r.error().message();
+}
 
 std::vector<std::int64_t> ids_of(const std::vector<recurring::Recurring>& entries) {
   std::vector<std::int64_t> ids;
@@ -71,7 +73,11 @@ TEST(Recurring, ValidationReportsTheFirstRuleBroken) {
   };
   for (const auto& c : std::vector<Case>{
            {"frequency", [](RecurringInput& i) { i.frequency = "fortnightly"; }, "Choose how often it repeats."},
-           {"frequency before date", [](RecurringInput& i) { i.frequency = ""; i.start_date = "x"; },
+           {"frequency before date",
+            [](RecurringInput& i) {
+              i.frequency = "";
+              i.start_date = "x";
+            },
             "Choose how often it repeats."},
            {"start date", [](RecurringInput& i) { i.start_date = "2025-02-30"; }, "Enter a valid date (YYYY-MM-DD)."},
            {"one line", [](RecurringInput& i) { i.lines.pop_back(); }, "A journal entry needs at least two lines."},
@@ -255,7 +261,8 @@ TEST(Recurring, UpdateRestartsTheScheduleAtTheNewAnchor) {
   ASSERT_TRUE(recurring::skip(books.conn, id));
   EXPECT_EQ(next_date(books, id), "2025-03-31");
   auto input = rent(books, "2025-04-30");
-  input.lines = {{books.account("6110"), "Hydro", 9000, 0}, {books.account("1010"), "", 0, 4000},
+  input.lines = {{books.account("6110"), "Hydro", 9000, 0},
+                 {books.account("1010"), "", 0, 4000},
                  {books.account("1000"), "", 0, 5000}};
   ASSERT_TRUE(recurring::update(books.conn, id, input));
   EXPECT_EQ(next_date(books, id), "2025-04-30");

@@ -50,7 +50,8 @@ TEST(SaveCsv, WritesTheByteOrderMarkAndReplacesAnExistingFile) {
 TEST(SaveCsv, RefusesOtherExtensionsAndLeavesTheOldFileWhenTheWriteFails) {
   TempDir dir;
   EXPECT_EQ(reports::save_csv((dir / "report.txt").string(), "a").error().message(), "Save the export as a .csv file.");
-  EXPECT_EQ(reports::save_csv((dir / "report.csv.bak").string(), "a").error().message(), "Save the export as a .csv file.");
+  EXPECT_EQ(reports::save_csv((dir / "report.csv.bak").string(), "a").error().message(),
+            "Save the export as a .csv file.");
   EXPECT_TRUE(names_in(dir.path()).empty());
 
   // A missing folder fails with the system's text and creates nothing.

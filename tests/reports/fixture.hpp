@@ -35,8 +35,9 @@ struct Company {
       ADD_FAILURE() << opened.error().message();
       return;
     }
-    EXPECT_TRUE(opened->execute("INSERT INTO company_info (id, name, fiscal_year_start_month) VALUES (1, 'Fixture', ?1)",
-                                fiscal_year_start_month));
+    EXPECT_TRUE(
+        opened->execute("INSERT INTO company_info (id, name, fiscal_year_start_month) VALUES (1, 'Fixture', ?1)",
+                        fiscal_year_start_month));
     runner.adopt("books.sqlite", std::move(*opened));
   }
 
@@ -97,8 +98,8 @@ struct FixtureBooks : Company {
   std::int64_t rent_entry = 0, rent_void = 0;
 
   FixtureBooks() : Company(4) {
-    new_account("1400", "Employee Advance", "asset");        // no GIFI code
-    new_account("4500", "Consulting Income", "revenue");     // no GIFI code
+    new_account("1400", "Employee Advance", "asset");     // no GIFI code
+    new_account("4500", "Consulting Income", "revenue");  // no GIFI code
     auto a = [&](const char* number) { return account(number); };
     // Fiscal year 2024-04-01 .. 2025-03-31.
     post("2024-04-01", "Opening balances", {dr(a("1010"), 100000), cr(a("3900"), 100000)});
@@ -128,7 +129,8 @@ struct FixtureBooks : Company {
 // [number, amountCents] of each element of a list of accounts or report lines.
 inline std::vector<std::pair<std::string, std::int64_t>> amounts(const Json& list, const char* key = "number") {
   std::vector<std::pair<std::string, std::int64_t>> out;
-  for (const auto& item : list) out.emplace_back(item.at(key).get<std::string>(), item.at("amountCents").get<std::int64_t>());
+  for (const auto& item : list)
+    out.emplace_back(item.at(key).get<std::string>(), item.at("amountCents").get<std::int64_t>());
   return out;
 }
 

@@ -32,13 +32,14 @@ TEST(GifiReport, FixtureSchedules) {
 TEST(GifiReport, EmptyBooksHoldOnlyTheTotals) {
   Company books;
   Json report = books.call("gifi_report", {{"from", "2026-01-01"}, {"to", "2026-01-01"}});
-  EXPECT_EQ(render(report["incomeStatement"]), (Rendered{"8089 = 0", "8299 = 0", "8518 = 0", "8519 = 0", "9367 = 0",
-                                                         "9368 = 0", "9970 = 0", "9999 = 0"}));
+  EXPECT_EQ(render(report["incomeStatement"]),
+            (Rendered{"8089 = 0", "8299 = 0", "8518 = 0", "8519 = 0", "9367 = 0", "9368 = 0", "9970 = 0", "9999 = 0"}));
   EXPECT_EQ(render(report["retainedEarnings"]), (Rendered{"3660 0 []", "3680 0 []", "3849 = 0"}));
-  EXPECT_EQ(render(report["balanceSheet"]), (Rendered{"1599 = 0", "2599 = 0", "3139 = 0", "3499 = 0", "3600 0 []",
-                                                      "3620 = 0", "3640 = 0"}));
+  EXPECT_EQ(render(report["balanceSheet"]),
+            (Rendered{"1599 = 0", "2599 = 0", "3139 = 0", "3499 = 0", "3600 0 []", "3620 = 0", "3640 = 0"}));
   EXPECT_TRUE(report["unmapped"].empty());
-  EXPECT_EQ(books.failure("gifi_report", {{"from", "2026-02-30"}, {"to", "2026-03-01"}}), "Enter valid dates (YYYY-MM-DD).");
+  EXPECT_EQ(books.failure("gifi_report", {{"from", "2026-02-30"}, {"to", "2026-03-01"}}),
+            "Enter valid dates (YYYY-MM-DD).");
   EXPECT_EQ(books.failure("gifi_report", {{"from", "2026-03-02"}, {"to", "2026-03-01"}}),
             "The start date must be on or before the end date.");
 }

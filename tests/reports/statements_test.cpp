@@ -88,15 +88,26 @@ TEST(TrialBalance, CurrentYearIncomeAccountsAndEarlierEarningsOnTheCreditSide) {
   ASSERT_TRUE(tb.is_object()) << tb;
   EXPECT_EQ(tb["fiscalYearStart"], "2025-04-01");
   std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> lines;
-  for (const auto& line : tb["lines"])
-    lines.emplace_back(line["number"], line["debitCents"], line["creditCents"]);
+  for (const auto& line : tb["lines"]) lines.emplace_back(line["number"], line["debitCents"], line["creditCents"]);
   // 4000 shows only this year's 1,000.00: the earlier 2,000.00 is in the earlier earnings.
-  EXPECT_EQ(lines, (std::vector<std::tuple<std::string, std::int64_t, std::int64_t>>{
-                       {"1010", 1140399, 0}, {"1100", 115000, 0}, {"1200", 25000, 0}, {"1400", 20000, 0},
-                       {"1510", 0, 12000},   {"2000", 0, 46000},  {"2120", 0, 9000},  {"3000", 0, 1000000},
-                       {"3200", 70000, 0},   {"3900", 0, 100000}, {"4000", 0, 100000}, {"4500", 0, 25000},
-                       {"5000", 40000, 0},   {"5100", 5000, 0},   {"6150", 1500, 0},   {"6220", 12000, 0},
-                       {"6270", 10101, 0},   {"6900", 3000, 0}}));
+  EXPECT_EQ(lines, (std::vector<std::tuple<std::string, std::int64_t, std::int64_t>>{{"1010", 1140399, 0},
+                                                                                     {"1100", 115000, 0},
+                                                                                     {"1200", 25000, 0},
+                                                                                     {"1400", 20000, 0},
+                                                                                     {"1510", 0, 12000},
+                                                                                     {"2000", 0, 46000},
+                                                                                     {"2120", 0, 9000},
+                                                                                     {"3000", 0, 1000000},
+                                                                                     {"3200", 70000, 0},
+                                                                                     {"3900", 0, 100000},
+                                                                                     {"4000", 0, 100000},
+                                                                                     {"4500", 0, 25000},
+                                                                                     {"5000", 40000, 0},
+                                                                                     {"5100", 5000, 0},
+                                                                                     {"6150", 1500, 0},
+                                                                                     {"6220", 12000, 0},
+                                                                                     {"6270", 10101, 0},
+                                                                                     {"6900", 3000, 0}}));
   EXPECT_EQ(tb["lines"][0]["gifiCode"], "1002");
   EXPECT_EQ(tb["lines"][3]["gifiCode"], nullptr);
   EXPECT_EQ(tb["lines"][0]["type"], "asset");
@@ -133,11 +144,13 @@ TEST(GeneralLedger, OpeningRunningAndClosingBalances) {
   FixtureBooks books;
   // Chequing: the opening carries everything before `from`; the voided rent and its reversal
   // stand on the same day and bring the running balance back.
-  Json cash = books.call("general_ledger", {{"from", "2025-04-01"}, {"to", "2025-08-31"}, {"accountId", books.account("1010")}});
+  Json cash = books.call("general_ledger",
+                         {{"from", "2025-04-01"}, {"to", "2025-08-31"}, {"accountId", books.account("1010")}});
   ASSERT_EQ(cash.size(), 1u) << cash;
   EXPECT_EQ(cash[0]["openingCents"], 1220000);
   std::vector<std::tuple<std::string, std::string, std::int64_t, std::int64_t, std::int64_t>> lines;
-  for (const auto& l : cash[0]["lines"]) lines.emplace_back(l["date"], l["source"], l["debitCents"], l["creditCents"], l["balanceCents"]);
+  for (const auto& l : cash[0]["lines"])
+    lines.emplace_back(l["date"], l["source"], l["debitCents"], l["creditCents"], l["balanceCents"]);
   EXPECT_EQ(lines, (std::vector<std::tuple<std::string, std::string, std::int64_t, std::int64_t, std::int64_t>>{
                        {"2025-06-01", "manual", 0, 10101, 1209899},
                        {"2025-06-15", "manual", 25000, 0, 1234899},
@@ -148,13 +161,15 @@ TEST(GeneralLedger, OpeningRunningAndClosingBalances) {
   EXPECT_EQ(cash[0]["closingCents"], 1234899);
 
   // Sales from the middle of a fiscal year opens with that year's earlier sales (credit negative).
-  Json sales = books.call("general_ledger", {{"from", "2025-01-01"}, {"to", "2025-06-30"}, {"accountId", books.account("4000")}});
+  Json sales = books.call("general_ledger",
+                          {{"from", "2025-01-01"}, {"to", "2025-06-30"}, {"accountId", books.account("4000")}});
   EXPECT_EQ(sales[0]["openingCents"], -200000);
   EXPECT_EQ(sales[0]["lines"][0]["balanceCents"], -300000);
   EXPECT_EQ(sales[0]["closingCents"], -300000);
 
   // A range across a fiscal-year start: the running balance carries on without restarting.
-  Json across = books.call("general_ledger", {{"from", "2026-03-01"}, {"to", "2026-04-30"}, {"accountId", books.account("4000")}});
+  Json across = books.call("general_ledger",
+                           {{"from", "2026-03-01"}, {"to", "2026-04-30"}, {"accountId", books.account("4000")}});
   EXPECT_EQ(across[0]["openingCents"], -100000);
   EXPECT_EQ(across[0]["lines"][0]["balanceCents"], -109900);
   EXPECT_EQ(across[0]["closingCents"], -109900);
@@ -171,11 +186,13 @@ TEST(GeneralLedger, OpeningRunningAndClosingBalances) {
   EXPECT_EQ(openings, (Amounts{{"1010", 1220000}, {"1200", 30000}, {"3000", -1000000}, {"3900", -100000}}));
 
   // Asked for by id, an account with nothing in the range is still listed; a missing id gives nothing.
-  Json rent = books.call("general_ledger", {{"from", "2026-04-01"}, {"to", "2026-04-30"}, {"accountId", books.account("6100")}});
+  Json rent = books.call("general_ledger",
+                         {{"from", "2026-04-01"}, {"to", "2026-04-30"}, {"accountId", books.account("6100")}});
   ASSERT_EQ(rent.size(), 1u);
   EXPECT_EQ(rent[0]["openingCents"], 0);
   EXPECT_TRUE(rent[0]["lines"].empty());
-  EXPECT_EQ(books.call("general_ledger", {{"from", "2025-04-01"}, {"to", "2025-04-30"}, {"accountId", 99999}}), Json::array());
+  EXPECT_EQ(books.call("general_ledger", {{"from", "2025-04-01"}, {"to", "2025-04-30"}, {"accountId", 99999}}),
+            Json::array());
   EXPECT_EQ(books.failure("general_ledger", {{"from", "2025-05-01"}, {"to", "2025-04-30"}}),
             "The start date must be on or before the end date.");
 }
@@ -183,14 +200,14 @@ TEST(GeneralLedger, OpeningRunningAndClosingBalances) {
 TEST(ReportCommands, NeedAnOpenCompany) {
   Company books;
   books.state.close();
-  for (const auto& [name, args] : std::vector<std::pair<std::string, Json>>{
-           {"balance_sheet", {{"asOf", "2026-01-01"}}},
-           {"trial_balance", {{"asOf", "2026-01-01"}}},
-           {"profit_and_loss", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}},
-           {"general_ledger", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}},
-           {"gifi_report", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}},
-           {"t2125_report", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}},
-           {"set_account_t2125", {{"accountId", 1}, {"line", nullptr}}}})
+  for (const auto& [name, args] :
+       std::vector<std::pair<std::string, Json>>{{"balance_sheet", {{"asOf", "2026-01-01"}}},
+                                                 {"trial_balance", {{"asOf", "2026-01-01"}}},
+                                                 {"profit_and_loss", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}},
+                                                 {"general_ledger", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}},
+                                                 {"gifi_report", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}},
+                                                 {"t2125_report", {{"from", "2026-01-01"}, {"to", "2026-01-31"}}},
+                                                 {"set_account_t2125", {{"accountId", 1}, {"line", nullptr}}}})
     EXPECT_EQ(books.failure(name, args), "No company is open") << name;
 }
 
@@ -201,23 +218,21 @@ TEST(Section, SignedBlockInTextOrderWithInactiveAccountsAndBothEnds) {
   books.post("2026-01-01", "Float", {dr(big, 500), cr(books.account("4000"), 500)});
   books.post("2026-01-31", "Deposit", {dr(cash, 300), cr(books.account("4000"), 300)});
   books.post("2026-02-01", "Outside", {dr(cash, 7), cr(books.account("4000"), 7)});
-  ASSERT_TRUE(books.with_conn([&](db::Connection& conn) {
-    return conn.execute("UPDATE accounts SET is_active = 0 WHERE id = ?1", big);
-  }));
-  auto assets = books.with_conn([&](db::Connection& conn) {
-    return reports::section(conn, "asset", 1, "2026-01-01", "2026-01-31");
-  });
+  ASSERT_TRUE(books.with_conn(
+      [&](db::Connection& conn) { return conn.execute("UPDATE accounts SET is_active = 0 WHERE id = ?1", big); }));
+  auto assets = books.with_conn(
+      [&](db::Connection& conn) { return reports::section(conn, "asset", 1, "2026-01-01", "2026-01-31"); });
   ASSERT_TRUE(assets);
   ASSERT_EQ(assets->lines.size(), 2u);
   EXPECT_EQ(assets->lines[0].number, "10000");  // before 1010 as text; inactive, still listed
   EXPECT_EQ(assets->lines[1].amount_cents, 300);
   EXPECT_EQ(assets->total_cents, 800);
-  auto revenue = books.with_conn([&](db::Connection& conn) {
-    return reports::section(conn, "revenue", -1, "2026-01-01", "2026-01-31");
-  });
+  auto revenue = books.with_conn(
+      [&](db::Connection& conn) { return reports::section(conn, "revenue", -1, "2026-01-01", "2026-01-31"); });
   ASSERT_TRUE(revenue);
   EXPECT_EQ(revenue->total_cents, 800);
-  auto earned = books.with_conn([&](db::Connection& conn) { return reports::earnings(conn, "2026-01-02", "2026-02-01"); });
+  auto earned =
+      books.with_conn([&](db::Connection& conn) { return reports::earnings(conn, "2026-01-02", "2026-02-01"); });
   EXPECT_EQ(earned.value_or(-1), 307);
 }
 
@@ -241,7 +256,8 @@ TEST(ReportTotals, RefuseToOverflow) {
   books.post("2026-02-10", "Bigger", {dr(books.account("1010"), huge), cr(books.account("3000"), huge)});
   EXPECT_EQ(books.failure("profit_and_loss", {{"from", "2026-02-01"}, {"to", "2026-02-28"}}), "");
   EXPECT_EQ(books.failure("general_ledger", {{"from", "2026-02-01"}, {"to", "2026-02-28"}}), message);
-  auto block = books.with_conn([&](db::Connection& conn) { return reports::section(conn, "asset", 1, "2026-01-01", "2026-02-28"); });
+  auto block = books.with_conn(
+      [&](db::Connection& conn) { return reports::section(conn, "asset", 1, "2026-01-01", "2026-02-28"); });
   ASSERT_FALSE(block);
   EXPECT_EQ(block.error().message(), message);
 }

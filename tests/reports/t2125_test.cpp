@@ -21,7 +21,7 @@ TEST(T2125Report, FixtureStatement) {
   EXPECT_EQ(report["mealsSpentCents"], 10101);
   // Liabilities on the last day: 460.00 payable + 90.00 GST/HST payable.
   EXPECT_EQ(render(report["equity"]), (Rendered{"9931 55000 []", "9932 70000 [3200]", "9933 0 []"}));
-  EXPECT_EQ(amounts(report["leftOut"]), (Amounts{{"6220", 12000}}));   // amortization, GIFI 8670
+  EXPECT_EQ(amounts(report["leftOut"]), (Amounts{{"6220", 12000}}));  // amortization, GIFI 8670
   EXPECT_EQ(amounts(report["unmapped"]), (Amounts{{"4500", 25000}}));
   // 9369 and the ledger differ by the unmapped 250.00, the left-out 120.00 and the unclaimed
   // half of meals (50.51); 5100 holds exactly opening minus closing inventory.
@@ -49,7 +49,8 @@ TEST(T2125Report, ServiceBusinessHasNoCostSection) {
   EXPECT_TRUE(report["costOfGoodsSold"].empty());
   // 6120 has GIFI 9225, which goes on 9220.
   EXPECT_EQ(render(report["expenses"]), (Rendered{"9220 5000 [6120]", "9368 = 5000", "9369 = 75000"}));
-  EXPECT_EQ(books.failure("t2125_report", {{"from", "2026-01-01"}, {"to", "2026-13-01"}}), "Enter valid dates (YYYY-MM-DD).");
+  EXPECT_EQ(books.failure("t2125_report", {{"from", "2026-01-01"}, {"to", "2026-13-01"}}),
+            "Enter valid dates (YYYY-MM-DD).");
 }
 
 TEST(SetAccountT2125, ChecksTheLineAgainstTheAccountType) {
@@ -66,7 +67,8 @@ TEST(SetAccountT2125, ChecksTheLineAgainstTheAccountType) {
     std::string message;  // empty: accepted
     std::optional<std::string> stored;
   };
-  const std::string wrong = " isn't a T2125 line for this kind of account. Choose one from the list, or 0000 to leave it off.";
+  const std::string wrong =
+      " isn't a T2125 line for this kind of account. Choose one from the list, or 0000 to leave it off.";
   for (const auto& c : std::vector<Case>{
            {repairs, " 8521 ", "", "8521"},
            {repairs, "8000", "Line 8000" + wrong, "8521"},

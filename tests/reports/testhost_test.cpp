@@ -24,11 +24,15 @@ TEST(ReportsThroughTheTestHost, FixtureBooksGiveTheHandWorkedFigures) {
   Host host(home.path());
   ASSERT_GT(host.port(), 0);
 
-  Json made = host.ok("create_company", {{"name", "Host Fixture"}, {"fiscalYearStartMonth", 4}, {"modules", Json::array()}});
+  Json made =
+      host.ok("create_company", {{"name", "Host Fixture"}, {"fiscalYearStartMonth", 4}, {"modules", Json::array()}});
   ASSERT_TRUE(made.is_object());
   ASSERT_TRUE(host.ok("open_company", {{"file", made["file"]}}).is_object());
-  host.ok("create_account", {{"account", {{"number", "1400"}, {"name", "Employee Advance"}, {"type", "asset"}, {"gifiCode", nullptr}}}});
-  host.ok("create_account", {{"account", {{"number", "4500"}, {"name", "Consulting Income"}, {"type", "revenue"}, {"gifiCode", nullptr}}}});
+  host.ok("create_account",
+          {{"account", {{"number", "1400"}, {"name", "Employee Advance"}, {"type", "asset"}, {"gifiCode", nullptr}}}});
+  host.ok(
+      "create_account",
+      {{"account", {{"number", "4500"}, {"name", "Consulting Income"}, {"type", "revenue"}, {"gifiCode", nullptr}}}});
   std::map<std::string, std::int64_t> id;
   for (const auto& account : host.ok("list_accounts", Json::object())) id[account["number"]] = account["id"];
 
@@ -40,17 +44,21 @@ TEST(ReportsThroughTheTestHost, FixtureBooksGiveTheHandWorkedFigures) {
   post("2024-09-15", "Cash sales", {line(id["1010"], 200000, 0), line(id["4000"], 0, 200000)});
   post("2024-10-01", "Stock purchase", {line(id["5000"], 80000, 0), line(id["1010"], 0, 80000)});
   post("2025-03-31", "Year-end count", {line(id["1200"], 30000, 0), line(id["5100"], 0, 30000)});
-  post("2025-05-10", "Invoice 1", {line(id["1100"], 115000, 0), line(id["4000"], 0, 100000), line(id["2100"], 0, 15000)});
+  post("2025-05-10", "Invoice 1",
+       {line(id["1100"], 115000, 0), line(id["4000"], 0, 100000), line(id["2100"], 0, 15000)});
   post("2025-06-01", "Client lunch", {line(id["6270"], 10101, 0), line(id["1010"], 0, 10101)});
   post("2025-06-15", "Consulting", {line(id["1010"], 25000, 0), line(id["4500"], 0, 25000)});
-  post("2025-07-01", "Supplier bill", {line(id["5000"], 40000, 0), line(id["2110"], 6000, 0), line(id["2000"], 0, 46000)});
-  post("2025-07-31", "GST/HST return", {line(id["2100"], 15000, 0), line(id["2110"], 0, 6000), line(id["2120"], 0, 9000)});
+  post("2025-07-01", "Supplier bill",
+       {line(id["5000"], 40000, 0), line(id["2110"], 6000, 0), line(id["2000"], 0, 46000)});
+  post("2025-07-31", "GST/HST return",
+       {line(id["2100"], 15000, 0), line(id["2110"], 0, 6000), line(id["2120"], 0, 9000)});
   Json rent = post("2025-08-01", "Rent August", {line(id["6100"], 50000, 0), line(id["1010"], 0, 50000)});
   host.ok("void_journal_entry", {{"id", rent}});
   post("2025-09-01", "Amortization", {line(id["6220"], 12000, 0), line(id["1510"], 0, 12000)});
   post("2025-10-01", "Owner draw", {line(id["3200"], 70000, 0), line(id["1010"], 0, 70000)});
   post("2025-11-01", "Employee advance", {line(id["1400"], 20000, 0), line(id["1010"], 0, 20000)});
-  post("2025-12-01", "Bank fees and supplies", {line(id["6150"], 1500, 0), line(id["6900"], 3000, 0), line(id["1010"], 0, 4500)});
+  post("2025-12-01", "Bank fees and supplies",
+       {line(id["6150"], 1500, 0), line(id["6900"], 3000, 0), line(id["1010"], 0, 4500)});
   post("2026-03-31", "Year-end count", {line(id["5100"], 5000, 0), line(id["1200"], 0, 5000)});
   post("2026-04-05", "Cash sales", {line(id["1010"], 9900, 0), line(id["4000"], 0, 9900)});
 
@@ -100,5 +108,7 @@ TEST(ReportsThroughTheTestHost, FixtureBooksGiveTheHandWorkedFigures) {
 
   auto csv = home / "Trial balance.csv";
   EXPECT_EQ(host.ok("save_csv", {{"path", csv.string()}, {"contents", "a,b\r\n"}}), nullptr);
-  EXPECT_EQ(testing_support::read_file(csv), "\xEF\xBB\xBF" "a,b\r\n");
+  EXPECT_EQ(testing_support::read_file(csv),
+            "\xEF\xBB\xBF"
+            "a,b\r\n");
 }

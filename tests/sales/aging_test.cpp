@@ -17,7 +17,7 @@ TEST(Aging, DaysPastDueAreJuliandaysWholeDays) {
     EXPECT_EQ(sales::aging::days_between(due, as_of),
               books.count("SELECT CAST(julianday('" + as_of + "') - julianday('" + due + "') AS INTEGER)"))
         << due << " " << as_of;
-  const std::vector<std::pair<std::int64_t, unsigned>> buckets = {{-5, 0}, {0, 0}, {1, 1}, {30, 1}, {31, 2},
+  const std::vector<std::pair<std::int64_t, unsigned>> buckets = {{-5, 0}, {0, 0},  {1, 1},  {30, 1}, {31, 2},
                                                                   {60, 2}, {61, 3}, {90, 3}, {91, 4}};
   for (const auto& [days, bucket] : buckets) EXPECT_EQ(sales::aging::bucket_of(days), bucket) << days;
 }

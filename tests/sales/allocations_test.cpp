@@ -36,21 +36,27 @@ TEST(Applications, ChecksInOrder) {
   auto other_invoice = s.books.posted(s.other, "2025-03-01", 1000);
   auto voided_payment = s.books.payment(s.acme, "2025-03-01", 100);
   s.books.void_payment(voided_payment);
-  auto draft = sales::invoices::save(s.books.conn, s.books.invoice(s.acme, "2025-03-01", {s.books.line(100, 100)}), false);
+  auto draft =
+      sales::invoices::save(s.books.conn, s.books.invoice(s.acme, "2025-03-01", {s.books.line(100, 100)}), false);
   ASSERT_TRUE(draft);
 
   EXPECT_EQ(s.apply("nonsense", false, 999, false, 999, 0), "Amounts applied must be more than zero.");
   EXPECT_EQ(s.apply("2025-02-30", false, 999, false, 999, -5), "Amounts applied must be more than zero.");
   EXPECT_EQ(s.apply("2025-02-30", false, 999, false, 999, 5), "Enter the date it was applied.");
-  EXPECT_EQ(s.apply("2025-04-01", false, voided_payment, false, 999, 5), "That payment isn't posted, or has been voided.");
-  EXPECT_EQ(s.apply("2025-04-01", true, s.invoice, false, s.invoice, 5), "That credit note isn't posted, or has been voided.");
+  EXPECT_EQ(s.apply("2025-04-01", false, voided_payment, false, 999, 5),
+            "That payment isn't posted, or has been voided.");
+  EXPECT_EQ(s.apply("2025-04-01", true, s.invoice, false, s.invoice, 5),
+            "That credit note isn't posted, or has been voided.");
   EXPECT_EQ(s.apply("2025-04-01", true, s.credit, false, *draft, 5), "That invoice isn't posted, or has been voided.");
   EXPECT_EQ(s.apply("2025-04-01", true, s.credit, true, s.payment, 5), "That refund isn't posted, or has been voided.");
-  EXPECT_EQ(s.apply("2025-04-01", false, s.payment, false, other_invoice, 5), "The invoice is for a different customer.");
+  EXPECT_EQ(s.apply("2025-04-01", false, s.payment, false, other_invoice, 5),
+            "The invoice is for a different customer.");
   EXPECT_EQ(s.apply("2025-03-05", true, s.credit, false, s.invoice, 5),
             "It can't be applied before 2025-03-10, the later of the two dates.");
-  EXPECT_EQ(s.apply("2025-03-10", true, s.credit, false, s.invoice, 15001), "That's more than the $150.00 still open on the invoice.");
-  EXPECT_EQ(s.apply("2025-03-10", true, s.credit, false, s.invoice, 5001), "That's more than the $50.00 left on the credit note.");
+  EXPECT_EQ(s.apply("2025-03-10", true, s.credit, false, s.invoice, 15001),
+            "That's more than the $150.00 still open on the invoice.");
+  EXPECT_EQ(s.apply("2025-03-10", true, s.credit, false, s.invoice, 5001),
+            "That's more than the $50.00 left on the credit note.");
   EXPECT_EQ(s.books.count("SELECT COUNT(*) FROM ar_allocations"), 0);
 
   EXPECT_EQ(s.apply("2025-03-10", true, s.credit, false, s.invoice, 5000), "");
@@ -65,12 +71,15 @@ TEST(Applications, ApplyingToSeveralInvoicesIsAllOrNothing) {
   auto second = s.books.posted(s.acme, "2025-03-02", 4000);
   using Input = alloc::ApplyInput;
   auto run = [&](Input in) { return failure(alloc::apply_to_invoices(s.books.conn, in)); };
-  EXPECT_EQ(run({"2025-03-20", s.payment, s.credit, {{s.invoice, 100}}}), "Choose the payment or credit note to apply.");
-  EXPECT_EQ(run({"2025-03-20", std::nullopt, std::nullopt, {{s.invoice, 100}}}), "Choose the payment or credit note to apply.");
+  EXPECT_EQ(run({"2025-03-20", s.payment, s.credit, {{s.invoice, 100}}}),
+            "Choose the payment or credit note to apply.");
+  EXPECT_EQ(run({"2025-03-20", std::nullopt, std::nullopt, {{s.invoice, 100}}}),
+            "Choose the payment or credit note to apply.");
   EXPECT_EQ(run({"2025-03-20", std::nullopt, s.credit, {}}), "Enter how much to apply to at least one invoice.");
   EXPECT_EQ(run({"2025-03-20", std::nullopt, s.credit, {{s.invoice, 0}, {second, 0}}}),
             "Enter how much to apply to at least one invoice.");
-  EXPECT_EQ(run({"2025-03-20", std::nullopt, s.credit, {{s.invoice, 0}, {second, -1}}}), "Amounts applied must be more than zero.");
+  EXPECT_EQ(run({"2025-03-20", std::nullopt, s.credit, {{s.invoice, 0}, {second, -1}}}),
+            "Amounts applied must be more than zero.");
   // Later lines see the earlier ones: the same invoice twice, and the source running out.
   ASSERT_TRUE(s.books.conn.execute("UPDATE invoices SET total_cents = 3500 WHERE id = ?1", second));
   EXPECT_EQ(run({"2025-03-20", std::nullopt, s.credit, {{second, 2000}, {second, 2000}}}),
@@ -101,7 +110,8 @@ TEST(Applications, EachDocumentListsItsApplicationsWithLabels) {
   Sales s;
   auto plain = s.books.payment(s.acme, "2025-03-16", 500);
   ASSERT_TRUE(alloc::apply(s.books.conn, "2025-03-18", false, s.payment, false, s.invoice, 700));
-  ASSERT_TRUE(alloc::apply(s.books.conn, "2025-03-16", false, s.payment, false, s.invoice, 300));  // twice, earlier date
+  ASSERT_TRUE(
+      alloc::apply(s.books.conn, "2025-03-16", false, s.payment, false, s.invoice, 300));  // twice, earlier date
   ASSERT_TRUE(alloc::apply(s.books.conn, "2025-03-17", false, plain, false, s.invoice, 500));
   ASSERT_TRUE(alloc::apply(s.books.conn, "2025-03-12", true, s.credit, false, s.invoice, 1000));
   s.books.void_payment(plain);

@@ -40,7 +40,9 @@ struct Books : testing_support::CompanyFile {
     gst = tax_code("GST");
   }
 
-  std::int64_t tax_code(const std::string& code) { return count("SELECT id FROM tax_codes WHERE code = '" + code + "'"); }
+  std::int64_t tax_code(const std::string& code) {
+    return count("SELECT id FROM tax_codes WHERE code = '" + code + "'");
+  }
 
   std::string text(const std::string& sql) {
     auto t = conn.query_optional_text(sql);
@@ -82,11 +84,12 @@ struct Books : testing_support::CompanyFile {
         entry.lines = {{receivables, "", cents, 0}, {chequing, "", 0, cents}};
       else
         entry.lines = {{chequing, "", cents, 0}, {receivables, "", 0, cents}};
-      BEX_ASSIGN(auto entry_id, ledger::insert_journal_entry(c, entry, refund ? "customer_refund" : "customer_payment",
-                                                             std::nullopt));
-      BEX_TRY(c.execute("INSERT INTO customer_payments (customer_id, date, account_id, reference, amount_cents, "
-                        "journal_entry_id, is_refund) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                        customer_id, date, chequing, reference, cents, entry_id, refund));
+      BEX_ASSIGN(auto entry_id,
+                 ledger::insert_journal_entry(c, entry, refund ? "customer_refund" : "customer_payment", std::nullopt));
+      BEX_TRY(
+          c.execute("INSERT INTO customer_payments (customer_id, date, account_id, reference, amount_cents, "
+                    "journal_entry_id, is_refund) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                    customer_id, date, chequing, reference, cents, entry_id, refund));
       return c.last_insert_rowid();
     });
     EXPECT_TRUE(id) << failure(id);
@@ -107,7 +110,8 @@ struct Books : testing_support::CompanyFile {
   std::string snapshot() {
     std::string out;
     for (const char* sql : {
-             "SELECT group_concat(id || ':' || status || ':' || ifnull(invoice_number, '-') || ':' || customer_id || ':' "
+             "SELECT group_concat(id || ':' || status || ':' || ifnull(invoice_number, '-') || ':' || customer_id || "
+             "':' "
              "|| total_cents || ':' || is_credit, ',') FROM invoices",
              "SELECT group_concat(invoice_id || ':' || amount_cents || ':' || description, ',') FROM invoice_lines",
              "SELECT next_number || '/' || credit_next_number FROM invoice_settings",

@@ -60,7 +60,8 @@ TEST(Customers, RefusalsInOrder) {
   books.customer("Acme", false);  // inactive still blocks the name
   books.customer("\u00C9cole");
   auto inactive = books.account("4100");
-  ASSERT_TRUE(books.conn.execute("UPDATE accounts SET is_active = 0 WHERE id IN (?1, ?2)", inactive, books.receivables));
+  ASSERT_TRUE(
+      books.conn.execute("UPDATE accounts SET is_active = 0 WHERE id IN (?1, ?2)", inactive, books.receivables));
 
   struct Case {
     std::string label;
@@ -73,13 +74,18 @@ TEST(Customers, RefusalsInOrder) {
     return c;
   };
   std::vector<Case> cases = {
-      {"blank name with bad terms", with([](Customer& c) { c.name = " \t"; c.terms_days = 400; }),
+      {"blank name with bad terms", with([](Customer& c) {
+         c.name = " \t";
+         c.terms_days = 400;
+       }),
        "Enter the customer's name."},
-      {"same name in ASCII case", with([](Customer& c) { c.name = " acme "; }), "There's already a customer named acme."},
+      {"same name in ASCII case", with([](Customer& c) { c.name = " acme "; }),
+       "There's already a customer named acme."},
       {"terms below", with([](Customer& c) { c.terms_days = -1; }), "Payment terms must be between 0 and 365 days."},
       {"terms above", with([](Customer& c) { c.terms_days = 366; }), "Payment terms must be between 0 and 365 days."},
       {"missing account", with([](Customer& c) { c.default_account_id = 9999; }), "Choose an account."},
-      {"inactive 1100", with([&](Customer& c) { c.default_account_id = books.receivables; }), "That account is inactive."},
+      {"inactive 1100", with([&](Customer& c) { c.default_account_id = books.receivables; }),
+       "That account is inactive."},
       {"inactive account", with([&](Customer& c) { c.default_account_id = inactive; }), "That account is inactive."},
       {"missing tax code", with([](Customer& c) { c.default_tax_code_id = 9999; }), "Choose a tax code."},
       {"unknown id", with([](Customer& c) { c.id = 4242; }), "Customer not found."},
@@ -91,13 +97,14 @@ TEST(Customers, RefusalsInOrder) {
   // NOCASE folds ASCII only: é and É are different names to it.
   EXPECT_EQ(failure(sales::customers::save(books.conn, named("\u00E9cole"))), "");
   ASSERT_TRUE(books.conn.execute("UPDATE accounts SET is_active = 1 WHERE id = ?1", books.receivables));
-  EXPECT_EQ(failure(sales::customers::save(books.conn, with([&](Customer& c) { c.default_account_id = books.receivables; }))),
-            "Choose what the invoice is for, such as Sales, not Accounts Receivable.");
+  EXPECT_EQ(
+      failure(sales::customers::save(books.conn, with([&](Customer& c) { c.default_account_id = books.receivables; }))),
+      "Choose what the invoice is for, such as Sales, not Accounts Receivable.");
   for (std::int64_t days : {0, 365})
     EXPECT_EQ(failure(sales::customers::save(books.conn, with([&](Customer& c) {
-                c.name = "Terms " + std::to_string(days);
-                c.terms_days = days;
-              }))),
+                                               c.name = "Terms " + std::to_string(days);
+                                               c.terms_days = days;
+                                             }))),
               "");
 }
 
@@ -125,11 +132,8 @@ TEST(Customers, ListedWithBalancesAndOverdueFromOpenItems) {
   std::vector<std::tuple<std::string, std::int64_t, std::int64_t, bool>> got;
   for (const auto& s : *listed) got.emplace_back(s.name, s.balance_cents, s.overdue_cents, s.is_active);
   const std::vector<std::tuple<std::string, std::int64_t, std::int64_t, bool>> expected = {
-      {"alpha", 0, 0, true},
-      {"Beta", 13200, 10000, true},
-      {"Credit Only", -3000, 0, true},
-      {"Quiet", 0, 0, true},
-      {"Zed gone", 100, 100, false},
+      {"alpha", 0, 0, true}, {"Beta", 13200, 10000, true},  {"Credit Only", -3000, 0, true},
+      {"Quiet", 0, 0, true}, {"Zed gone", 100, 100, false},
   };
   EXPECT_EQ(got, expected);
   (void)quiet;

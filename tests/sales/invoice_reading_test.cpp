@@ -98,10 +98,12 @@ TEST(InvoiceVoid, RefusedWhileAnApplicationCountsThenReversedThroughTheLedger) {
   ASSERT_TRUE(voided) << failure(voided);
   EXPECT_EQ(*voided, std::nullopt);
   auto reversal = books.count("SELECT reversal_entry_id FROM invoices WHERE id = " + std::to_string(invoice));
-  EXPECT_EQ(books.text("SELECT source || ' ' || source_id || ' ' || date || ' ' || memo FROM journal_entries WHERE id = " +
-                       std::to_string(reversal)),
-            "invoice_void " + std::to_string(invoice) + " 2025-04-05 Void: Invoice INV-1001 to Acme");
-  EXPECT_EQ(books.lines_of(reversal), (std::vector<StoredLine>{{"1100", "Acme", 0, 11400}, {"4000", "Acme", 11400, 0}}));
+  EXPECT_EQ(
+      books.text("SELECT source || ' ' || source_id || ' ' || date || ' ' || memo FROM journal_entries WHERE id = " +
+                 std::to_string(reversal)),
+      "invoice_void " + std::to_string(invoice) + " 2025-04-05 Void: Invoice INV-1001 to Acme");
+  EXPECT_EQ(books.lines_of(reversal),
+            (std::vector<StoredLine>{{"1100", "Acme", 0, 11400}, {"4000", "Acme", 11400, 0}}));
   EXPECT_EQ(books.count("SELECT voided_at IS NOT NULL AND status = 'posted' FROM invoices WHERE id = " +
                         std::to_string(invoice)),
             1);
@@ -139,7 +141,8 @@ TEST(InvoiceVoid, OtherRefusals) {
 TEST(InvoiceDelete, OnlyDraftsGoAndTheirLinesWithThem) {
   Books books;
   auto acme = books.customer("Acme");
-  auto draft = invoices::save(books.conn, books.invoice(acme, "2025-04-05", {books.line(100, 100), books.line(100, 200)}), false);
+  auto draft = invoices::save(books.conn,
+                              books.invoice(acme, "2025-04-05", {books.line(100, 100), books.line(100, 200)}), false);
   ASSERT_TRUE(draft);
   auto posted = books.posted(acme, "2025-04-05", 100);
   const std::string refused = "Only a draft can be deleted. Void a posted invoice instead.";

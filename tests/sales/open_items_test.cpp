@@ -19,7 +19,8 @@ struct Item {
 };
 
 std::ostream& operator<<(std::ostream& out, const Item& i) {
-  return out << i.kind << "#" << i.id << " " << i.number.value_or("-") << " " << i.date << "/" << i.due << " " << i.open;
+  return out << i.kind << "#" << i.id << " " << i.number.value_or("-") << " " << i.date << "/" << i.due << " "
+             << i.open;
 }
 
 std::vector<Item> items(Books& books, const std::string& as_of, std::optional<std::int64_t> customer) {

@@ -36,9 +36,9 @@ TEST(Payments, AFeeIsItsOwnLineAndAZeroFeeStillKeepsItsAccount) {
   auto id = r.create_in(r.input(10000, {{r.invoice, 10000}}), payments::Fee{290, r.fees}, "cs_test_1");
   ASSERT_TRUE(id) << failure(id);
   auto entry = r.books.count("SELECT journal_entry_id FROM customer_payments WHERE id = " + std::to_string(*id));
-  EXPECT_EQ(r.books.lines_of(entry), (std::vector<StoredLine>{{"1010", "Acme", 9710, 0},
-                                                              {"6150", "Payment processing fee", 290, 0},
-                                                              {"1100", "Acme", 0, 10000}}));
+  EXPECT_EQ(r.books.lines_of(entry),
+            (std::vector<StoredLine>{
+                {"1010", "Acme", 9710, 0}, {"6150", "Payment processing fee", 290, 0}, {"1100", "Acme", 0, 10000}}));
   EXPECT_EQ(r.books.count("SELECT source_id FROM journal_entries WHERE id = " + std::to_string(entry)), *id);
   auto detail = payments::get(r.books.conn, *id);
   ASSERT_TRUE(detail);
@@ -48,9 +48,11 @@ TEST(Payments, AFeeIsItsOwnLineAndAZeroFeeStillKeepsItsAccount) {
 
   auto zero_fee = r.create_in(r.input(500), payments::Fee{0, r.fees}, "cs_test_2");
   ASSERT_TRUE(zero_fee) << failure(zero_fee);
-  auto zero_entry = r.books.count("SELECT journal_entry_id FROM customer_payments WHERE id = " + std::to_string(*zero_fee));
+  auto zero_entry =
+      r.books.count("SELECT journal_entry_id FROM customer_payments WHERE id = " + std::to_string(*zero_fee));
   EXPECT_EQ(r.books.lines_of(zero_entry).size(), 2u);
-  EXPECT_EQ(r.books.count("SELECT fee_account_id FROM customer_payments WHERE id = " + std::to_string(*zero_fee)), r.fees);
+  EXPECT_EQ(r.books.count("SELECT fee_account_id FROM customer_payments WHERE id = " + std::to_string(*zero_fee)),
+            r.fees);
 
   // The same Checkout Session twice breaks its uniqueness and leaves nothing behind.
   const auto before = r.everything();
@@ -72,7 +74,10 @@ TEST(Payments, RefusalsWriteNothing) {
       {1000, {}, 1000, "The fee must be less than the payment."},
       {1000, {}, -1, "The fee must be less than the payment."},
       {std::nullopt, {{r.invoice, 10000}}, 10000, "The fee must be less than the payment."},
-      {std::nullopt, {{r.invoice, 10000}, {second, INT64_MAX}}, std::nullopt, "Invoice INV-1002 only has $100.00 left to pay."},
+      {std::nullopt,
+       {{r.invoice, 10000}, {second, INT64_MAX}},
+       std::nullopt,
+       "Invoice INV-1002 only has $100.00 left to pay."},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto& c = cases[i];
@@ -95,7 +100,8 @@ TEST(Payments, TheLinksToTurnOffComeFromWhatWasRecordedAndAFailureGivesNone) {
   auto id = payments::create(r.books.conn, r.input(12000, {{r.invoice, 10000}, {second, 2000}, {99999, 0}}));
   ASSERT_TRUE(id) << failure(id);
   // Only the invoice left fully paid.
-  EXPECT_EQ(payments::links_paid_up_by(r.books.conn, *id), std::vector<std::string>{"plink_" + std::to_string(r.invoice)});
+  EXPECT_EQ(payments::links_paid_up_by(r.books.conn, *id),
+            std::vector<std::string>{"plink_" + std::to_string(r.invoice)});
   ASSERT_TRUE(r.books.conn.execute("DROP VIEW effective_ar_allocations"));
   EXPECT_EQ(payments::links_paid_up_by(r.books.conn, *id), std::vector<std::string>());
 }

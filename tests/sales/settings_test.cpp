@@ -30,9 +30,10 @@ std::string take(Books& books, bool credit = false) {
 
 void number_on_file(Books& books, const std::string& number) {
   auto customer = books.count("SELECT MIN(id) FROM customers");
-  ASSERT_TRUE(books.conn.execute("INSERT INTO invoices (customer_id, invoice_number, invoice_date, due_date, status, "
-                                 "total_cents, is_opening) VALUES (?1, ?2, '2024-12-31', '2024-12-31', 'posted', 100, 1)",
-                                 customer, number));
+  ASSERT_TRUE(
+      books.conn.execute("INSERT INTO invoices (customer_id, invoice_number, invoice_date, due_date, status, "
+                         "total_cents, is_opening) VALUES (?1, ?2, '2024-12-31', '2024-12-31', 'posted', 100, 1)",
+                         customer, number));
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ TEST(InvoiceSettings, DefaultsSaveChecksAndTheKeyHint) {
   EXPECT_EQ(settings::get(books.conn)->next_number, 1001);
 
   // Twelve accented letters are twelve characters, though more bytes.
-  auto accented = settings::save(books.conn, input(" \u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9 ", 1));
+  auto accented = settings::save(
+      books.conn, input(" \u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9 ", 1));
   ASSERT_TRUE(accented) << failure(accented);
   EXPECT_EQ(accented->number_prefix, "\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9\u00C9");
 
@@ -86,8 +88,13 @@ TEST(InvoiceSettings, DefaultsSaveChecksAndTheKeyHint) {
   stored = settings::save(books.conn, input("INV-", 5));
   EXPECT_EQ(stored->stripe_account_id, std::nullopt);  // a save without accounts clears them
 
-  for (auto [key, hint, test] : std::vector<std::tuple<std::string, std::string, bool>>{
-           {"sk_test_51abcWXYZ", "\u2026WXYZ", true}, {"sk_live_9876", "\u2026" "9876", false}, {"abc", "\u2026abc", false}}) {
+  for (auto [key, hint, test] :
+       std::vector<std::tuple<std::string, std::string, bool>>{{"sk_test_51abcWXYZ", "\u2026WXYZ", true},
+                                                               {"sk_live_9876",
+                                                                "\u2026"
+                                                                "9876",
+                                                                false},
+                                                               {"abc", "\u2026abc", false}}) {
     ASSERT_TRUE(books.conn.execute("UPDATE invoice_settings SET stripe_key = ?1", key));
     auto read = settings::get(books.conn);
     EXPECT_EQ(read->stripe_key_hint, hint);
@@ -111,8 +118,8 @@ TEST(InvoiceNumbers, UsedNumbersAreSkippedAcrossBothSeriesAndTheCounterWrittenOn
 
   // A number the other series used is skipped, even when the prefixes are the same.
   ASSERT_TRUE(settings::save(books.conn, input("CN-", 1001)));
-  for (auto [credit, expected] : std::vector<std::pair<bool, std::string>>{
-           {true, "CN-1001"}, {false, "CN-1002"}, {true, "CN-1003"}}) {
+  for (auto [credit, expected] :
+       std::vector<std::pair<bool, std::string>>{{true, "CN-1001"}, {false, "CN-1002"}, {true, "CN-1003"}}) {
     auto number = take(books, credit);
     EXPECT_EQ(number, expected);
     number_on_file(books, number);

@@ -57,7 +57,8 @@ TEST_F(SettingsFile, DamagedFilesLoadAsAnEmptyObject) {
 }
 
 TEST_F(SettingsFile, WritesSortedPrettyJsonAndKeepsValuesOfOtherKinds) {
-  write_file(file(), R"({"zeta": [1, {"y": true, "x": null}], "count": 3, "empty": {}, "none": [], "scan_provider": 7})");
+  write_file(file(),
+             R"({"zeta": [1, {"y": true, "x": null}], "count": 3, "empty": {}, "none": [], "scan_provider": 7})");
   auto loaded = Settings::load(dir.path());
   EXPECT_FALSE(loaded.get("count"));  // not a string: reads as absent
   loaded.set("scan_provider", "gemini");

@@ -166,12 +166,15 @@ TEST(SecretService, AnUnreachableServiceIsAClearFailure) {
   auto& store = settings::secret_service_store();
   auto got = store.get("anthropic_api_key");
   ASSERT_FALSE(got);
-  EXPECT_TRUE(got.error().message().starts_with("Couldn't reach the system keyring, where API keys are kept (")) << got.error().message();
+  EXPECT_TRUE(got.error().message().starts_with("Couldn't reach the system keyring, where API keys are kept ("))
+      << got.error().message();
   auto s = Settings::load(dir.path());
   ASSERT_TRUE(s.set_key("anthropic", "sk-ant-not-written"));
   EXPECT_FALSE(s.save(dir.path()));
   EXPECT_FALSE(std::filesystem::exists(dir / "settings.json"));
 
-  if (saved_bus) ::setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
-  else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (saved_bus)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
+  else
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }

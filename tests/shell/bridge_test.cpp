@@ -3,7 +3,8 @@
 #include "shell/bridge.hpp"
 
 TEST(Bridge, ReadsACallKeepingItsArgumentsAsSent) {
-  auto call = shell::parse_bridge_message(R"({"id": 7, "cmd": "save_invoice", "args": {"invoice": {"a": 1, "a": 2}, "post": true}})");
+  auto call = shell::parse_bridge_message(
+      R"({"id": 7, "cmd": "save_invoice", "args": {"invoice": {"a": 1, "a": 2}, "post": true}})");
   ASSERT_TRUE(call && *call);
   EXPECT_EQ((*call)->id, 7);
   EXPECT_EQ((*call)->cmd, "save_invoice");

@@ -3,17 +3,17 @@
 #include "shell/permissions.hpp"
 
 TEST(Permissions, TheWindowMayRestartButNotEndOrChangeTheWindow) {
-  for (const char* refused : {"plugin:process|exit", "plugin:window|set_title", "plugin:window|close",
-                              "plugin:log|log", "plugin:fs|read_file", "plugin:shell|open"}) {
+  for (const char* refused : {"plugin:process|exit", "plugin:window|set_title", "plugin:window|close", "plugin:log|log",
+                              "plugin:fs|read_file", "plugin:shell|open"}) {
     auto check = shell::check_permission(refused);
     ASSERT_FALSE(check) << refused;
     EXPECT_EQ(check.error().kind(), Error::Kind::Shell);
   }
   EXPECT_EQ(shell::check_permission("plugin:process|exit").error().message(), "process.exit not allowed");
-  for (const char* used : {"plugin:app|version", "plugin:dialog|message", "plugin:dialog|open", "plugin:dialog|save",
-                           "plugin:process|restart", "plugin:resources|close", "plugin:updater|check",
-                           "plugin:updater|download", "plugin:updater|install", "plugin:updater|download_and_install",
-                           "plugin:window|title", "plugin:path|join"}) {
+  for (const char* used :
+       {"plugin:app|version", "plugin:dialog|message", "plugin:dialog|open", "plugin:dialog|save",
+        "plugin:process|restart", "plugin:resources|close", "plugin:updater|check", "plugin:updater|download",
+        "plugin:updater|install", "plugin:updater|download_and_install", "plugin:window|title", "plugin:path|join"}) {
     auto check = shell::check_permission(used);
     ASSERT_TRUE(check) << used << ": " << check.error().message();
   }

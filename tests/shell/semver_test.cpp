@@ -7,9 +7,15 @@ using shell::parse_version;
 TEST(Version, OrdersBySemanticPrecedence) {
   // Each row: a is older than b.
   const std::pair<const char*, const char*> older[] = {
-      {"0.7.7", "0.8.0"},          {"0.7.7", "0.7.10"},        {"0.9.9", "1.0.0"},
-      {"1.0.0-alpha", "1.0.0"},    {"1.0.0-alpha", "1.0.0-alpha.1"}, {"1.0.0-alpha.1", "1.0.0-alpha.beta"},
-      {"1.0.0-beta.2", "1.0.0-beta.11"}, {"1.0.0-rc.1", "1.0.0"}, {"0.7.7", "v0.7.8"},
+      {"0.7.7", "0.8.0"},
+      {"0.7.7", "0.7.10"},
+      {"0.9.9", "1.0.0"},
+      {"1.0.0-alpha", "1.0.0"},
+      {"1.0.0-alpha", "1.0.0-alpha.1"},
+      {"1.0.0-alpha.1", "1.0.0-alpha.beta"},
+      {"1.0.0-beta.2", "1.0.0-beta.11"},
+      {"1.0.0-rc.1", "1.0.0"},
+      {"0.7.7", "v0.7.8"},
   };
   for (auto [a, b] : older) {
     auto x = parse_version(a), y = parse_version(b);
@@ -23,6 +29,7 @@ TEST(Version, OrdersBySemanticPrecedence) {
 }
 
 TEST(Version, RefusesWhatIsNotAVersion) {
-  for (const char* text : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-01", "1.2.3+", " 1.2.3", "1..3"})
+  for (const char* text :
+       {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-01", "1.2.3+", " 1.2.3", "1..3"})
     EXPECT_FALSE(parse_version(text)) << text;
 }

@@ -45,10 +45,13 @@ struct UpdateFixture : ::testing::Test {
 
   // The manifest offering a version, its package signed by the given keys.
   void offer(const std::string& version, const MinisignKeys& signer, bool per_platform = true) {
-    Json entry = {{"url", server.package_url()}, {"signature", shell::base64_encode(minisign_sign(signer, new_program))}};
+    Json entry = {{"url", server.package_url()},
+                  {"signature", shell::base64_encode(minisign_sign(signer, new_program))}};
     Json manifest = {{"version", version}, {"notes", "Faster reports.\nFixes."}, {"pub_date", "2027-01-05T10:00:00Z"}};
-    if (per_platform) manifest["platforms"] = {{"linux-x86_64", entry}, {"darwin-x86_64", entry}};
-    else manifest.update(entry);
+    if (per_platform)
+      manifest["platforms"] = {{"linux-x86_64", entry}, {"darwin-x86_64", entry}};
+    else
+      manifest.update(entry);
     server.set_manifest(manifest.dump());
     server.set_package(new_program);
   }
@@ -114,8 +117,9 @@ TEST_F(UpdateFixture, DownloadReportsProgressAndInstallReplacesTheProgram) {
     server.set_package(new_program, chunked);
     Json offer_made = *u.check();
     std::vector<Json> events;
-    auto done = shell::updater_command(u, "updater", "download_and_install", {{"rid", offer_made["rid"]}, {"channel", 1}},
-                                       [&](const Json& e) { events.push_back(e); });
+    auto done =
+        shell::updater_command(u, "updater", "download_and_install", {{"rid", offer_made["rid"]}, {"channel", 1}},
+                               [&](const Json& e) { events.push_back(e); });
     ASSERT_TRUE(done) << done.error().message();
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events.front()["event"], "Started");
@@ -238,9 +242,9 @@ TEST_F(UpdateFixture, ASignedPackageMustBeANewerProgramForThisComputerNamedByIts
   for (const auto& c : cases) {
     Json manifest = {{"version", "0.8.0"},
                      {"url", server.package_url()},
-                     {"signature", shell::base64_encode(c.trusted_comment.empty()
-                                                            ? minisign_sign(keys, c.package)
-                                                            : minisign_sign(keys, c.package, true, c.trusted_comment))}};
+                     {"signature", shell::base64_encode(c.trusted_comment.empty() ? minisign_sign(keys, c.package)
+                                                                                  : minisign_sign(keys, c.package, true,
+                                                                                                  c.trusted_comment))}};
     server.set_manifest(manifest.dump());
     server.set_package(c.package);
     Json made = *u.check();

@@ -32,7 +32,8 @@ FakeUpdateServer::FakeUpdateServer() {
                                  std::vector<char> piece(std::min<size_t>(length, 64 * 1024));
                                  file->seekg(static_cast<std::streamoff>(offset));
                                  file->read(piece.data(), static_cast<std::streamsize>(piece.size()));
-                                 return file->gcount() > 0 && sink.write(piece.data(), static_cast<size_t>(file->gcount()));
+                                 return file->gcount() > 0 &&
+                                        sink.write(piece.data(), static_cast<size_t>(file->gcount()));
                                });
       return;
     }

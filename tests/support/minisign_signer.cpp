@@ -20,7 +20,8 @@ MinisignKeys make_minisign_keys() {
   std::string raw = "Ed";
   raw.append(reinterpret_cast<const char*>(keys.key_id), 8);
   raw.append(reinterpret_cast<const char*>(keys.public_key), 32);
-  keys.public_key_file = "untrusted comment: minisign public key " + keys.key_id_hex + "\n" + shell::base64_encode(raw) + "\n";
+  keys.public_key_file =
+      "untrusted comment: minisign public key " + keys.key_id_hex + "\n" + shell::base64_encode(raw) + "\n";
   keys.public_key_base64 = shell::base64_encode(keys.public_key_file);
   return keys;
 }

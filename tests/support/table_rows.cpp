@@ -6,7 +6,8 @@ namespace testing_support {
 
 TableRows all_rows(db::Connection& conn) {
   TableRows out;
-  auto tables = conn.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+  auto tables =
+      conn.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
   EXPECT_TRUE(tables);
   while (tables && *tables->step()) {
     std::string table = tables->text(0);

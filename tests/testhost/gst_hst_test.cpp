@@ -23,7 +23,8 @@ struct HstCompany {
   std::map<std::string, std::int64_t> accounts;
 
   HstCompany() {
-    auto created = host.ok("create_company", {{"name", "Harbour HST"}, {"fiscalYearStartMonth", 1}, {"modules", Json::array()}});
+    auto created =
+        host.ok("create_company", {{"name", "Harbour HST"}, {"fiscalYearStartMonth", 1}, {"modules", Json::array()}});
     host.ok("open_company", {{"file", created["file"]}});
     for (const auto& a : host.ok("list_accounts", Json::object())) accounts[a["number"]] = a["id"];
   }
@@ -57,8 +58,8 @@ Json figures(std::int64_t sales, std::int64_t collected, std::int64_t itc, std::
 
 Json line(const Json& account_id, const std::string& number, const std::string& name, std::int64_t debit,
           std::int64_t credit) {
-  return {{"accountId", account_id}, {"accountNumber", number}, {"accountName", name},
-          {"description", "GST/HST return"}, {"debitCents", debit}, {"creditCents", credit}};
+  return {{"accountId", account_id},         {"accountNumber", number}, {"accountName", name},
+          {"description", "GST/HST return"}, {"debitCents", debit},     {"creditCents", credit}};
 }
 
 }  // namespace
@@ -128,9 +129,12 @@ TEST(TestHostGstHst, TwoQuartersFiledANilReturnAndAPaymentThatHoldsItsReturn) {
   EXPECT_EQ(reply[1][0]["filed"]["figures"], figures(120000, 13000, 5200, 7800));
   EXPECT_EQ(reply[1][2]["filed"]["figures"], figures(5000, 0, 0, 0));
 
-  auto payment = company.host.ok("record_gst_hst_payment",
-                                 {{"input", {{"date", "2025-04-30"}, {"accountId", ids["1010"]}, {"amountCents", 7800},
-                                             {"returnId", q1["ok"]}, {"reference", "4471"}}}});
+  auto payment = company.host.ok("record_gst_hst_payment", {{"input",
+                                                             {{"date", "2025-04-30"},
+                                                              {"accountId", ids["1010"]},
+                                                              {"amountCents", 7800},
+                                                              {"returnId", q1["ok"]},
+                                                              {"reference", "4471"}}}});
   ASSERT_TRUE(payment.is_number_integer());
   EXPECT_EQ(company.host.invoke("void_gst_hst_return", {{"id", q1["ok"]}}),
             err("A payment or refund is recorded for this return. Void it first."));

@@ -17,7 +17,8 @@ struct OpenCompany {
   std::map<std::string, std::int64_t> accounts;
 
   OpenCompany() {
-    auto created = host.ok("create_company", {{"name", "Maple Books"}, {"fiscalYearStartMonth", 1}, {"modules", Json::array()}});
+    auto created =
+        host.ok("create_company", {{"name", "Maple Books"}, {"fiscalYearStartMonth", 1}, {"modules", Json::array()}});
     host.ok("open_company", {{"file", created["file"]}});
     for (const auto& a : host.ok("list_accounts", Json::object())) accounts[a["number"]] = a["id"];
   }
@@ -35,7 +36,9 @@ struct OpenCompany {
 TEST(TestHostLedgerTools, AMonthlyScheduleOnThe31stCrossesALeapFebruary) {
   OpenCompany company;
   ASSERT_GT(company.host.port(), 0);
-  Json input{{"memo", "Rent"}, {"frequency", "monthly"}, {"startDate", "2024-01-31"},
+  Json input{{"memo", "Rent"},
+             {"frequency", "monthly"},
+             {"startDate", "2024-01-31"},
              {"lines", {company.line("6100", 200000, 0), company.line("1010", 0, 200000)}}};
   auto id = company.host.ok("create_recurring", {{"input", input}});
   EXPECT_EQ(company.host.ok("due_recurring", {{"today", "2024-01-30"}}), Json::array());
@@ -68,8 +71,9 @@ TEST(TestHostLedgerTools, ATickBatchWithALineTickedElsewhereAppliesNothing) {
   auto feb = company.host.ok("start_reconciliation",
                              {{"accountId", company.accounts["1010"]},
                               {"statement", {{"statementDate", "2025-02-28"}, {"statementBalanceCents", 3000}}}});
-  EXPECT_EQ(company.host.invoke("set_reconciliation_cleared", {{"id", feb}, {"lineIds", {second, first}}, {"cleared", true}}),
-            err("An entry couldn't be changed. Reopen the reconciliation and try again."));
+  EXPECT_EQ(
+      company.host.invoke("set_reconciliation_cleared", {{"id", feb}, {"lineIds", {second, first}}, {"cleared", true}}),
+      err("An entry couldn't be changed. Reopen the reconciliation and try again."));
   detail = company.host.ok("get_reconciliation", {{"id", feb}});
   ASSERT_EQ(detail["lines"].size(), 1u);
   EXPECT_EQ(detail["lines"][0]["cleared"], false);

@@ -18,8 +18,9 @@ struct PayablesCompany {
   std::int64_t hst = 0;
 
   PayablesCompany() {
-    auto created = host.ok("create_company", {{"name", "Harbour Supply"}, {"fiscalYearStartMonth", 1},
-                                              {"modules", {"sales_tax", "purchases"}}});
+    auto created =
+        host.ok("create_company",
+                {{"name", "Harbour Supply"}, {"fiscalYearStartMonth", 1}, {"modules", {"sales_tax", "purchases"}}});
     host.ok("open_company", {{"file", created["file"]}});
     for (const auto& a : host.ok("list_accounts", Json::object())) accounts[a["number"]] = a["id"];
     for (const auto& c : host.ok("list_tax_codes", {{"date", "2025-03-01"}}))
@@ -44,15 +45,20 @@ struct PayablesCompany {
 TEST(TestHostPayables, VendorBillCreditChangeAndVoid) {
   PayablesCompany co;
   ASSERT_GT(co.host.port(), 0);
-  auto acme = co.host.ok("save_vendor", {{"vendor", {{"name", "  Acme Paper "}, {"postalCode", " b3h 1a1 "},
-                                                     {"email", " "}, {"termsDays", 30}, {"isActive", true}}}});
+  auto acme = co.host.ok("save_vendor", {{"vendor",
+                                          {{"name", "  Acme Paper "},
+                                           {"postalCode", " b3h 1a1 "},
+                                           {"email", " "},
+                                           {"termsDays", 30},
+                                           {"isActive", true}}}});
   auto birch = co.host.ok("save_vendor", {{"vendor", {{"name", "Birch Co"}, {"termsDays", 0}, {"isActive", true}}}});
   auto vendor = co.host.ok("get_vendor", {{"id", acme}});
   EXPECT_EQ(vendor["name"], "Acme Paper");
   EXPECT_EQ(vendor["postalCode"], "B3H 1A1");
   EXPECT_EQ(vendor["email"], nullptr);
-  EXPECT_EQ(co.host.invoke("save_vendor", {{"vendor", {{"name", "acme paper"}, {"termsDays", 30}, {"isActive", true}}}}),
-            err("There's already a vendor named acme paper."));
+  EXPECT_EQ(
+      co.host.invoke("save_vendor", {{"vendor", {{"name", "acme paper"}, {"termsDays", 30}, {"isActive", true}}}}),
+      err("There's already a vendor named acme paper."));
   EXPECT_EQ(co.host.invoke("save_vendor", {{"vendor", {{"name", "New"}, {"termsDays", 366}, {"isActive", true}}}}),
             err("Payment terms must be between 0 and 365 days."));
 
@@ -61,8 +67,8 @@ TEST(TestHostPayables, VendorBillCreditChangeAndVoid) {
   taxed["taxCodeId"] = co.hst;
   Json card = co.line("2400", 2000);
   card["taxCodeId"] = co.hst;
-  Json bill = {{"vendorId", acme}, {"billNumber", "INV-7"}, {"billDate", "2025-03-01"}, {"dueDate", "2025-03-31"},
-               {"memo", "March"}, {"lines", {taxed, card}}};
+  Json bill = {{"vendorId", acme},        {"billNumber", "INV-7"}, {"billDate", "2025-03-01"},
+               {"dueDate", "2025-03-31"}, {"memo", "March"},       {"lines", {taxed, card}}};
   auto id = co.host.ok("save_bill", {{"bill", bill}, {"post", true}});
   auto detail = co.host.ok("get_bill", {{"id", id}});
   EXPECT_EQ(detail["bill"]["totalCents"], 13560);
@@ -88,12 +94,16 @@ TEST(TestHostPayables, VendorBillCreditChangeAndVoid) {
   co.host.ok("set_locked_through", {{"date", nullptr}});
 
   // A credit note mirrors a bill.
-  Json credit = {{"vendorId", birch}, {"isCredit", true}, {"billDate", "2025-03-05"}, {"dueDate", "2025-03-05"},
+  Json credit = {{"vendorId", birch},
+                 {"isCredit", true},
+                 {"billDate", "2025-03-05"},
+                 {"dueDate", "2025-03-05"},
                  {"lines", {co.line("5000", 1500, "Returned paper")}}};
   auto credit_id = co.host.ok("save_bill", {{"bill", credit}, {"post", true}});
   auto credit_entry = co.host.ok("get_bill", {{"id", credit_id}})["bill"]["journalEntryId"];
   EXPECT_EQ(co.host.ok("get_journal_entry", {{"id", credit_entry}})["memo"], "Credit note from Birch Co");
-  EXPECT_EQ(co.lines_of(credit_entry), (std::vector<std::string>{"5000|Returned paper|0|1500", "2000|Birch Co|1500|0"}));
+  EXPECT_EQ(co.lines_of(credit_entry),
+            (std::vector<std::string>{"5000|Returned paper|0|1500", "2000|Birch Co|1500|0"}));
   auto vendors = co.host.ok("list_vendors", {{"today", "2025-04-15"}});
   ASSERT_EQ(vendors.size(), 2u);
   EXPECT_EQ(vendors[1]["name"], "Birch Co");
@@ -113,11 +123,12 @@ TEST(TestHostPayables, VendorBillCreditChangeAndVoid) {
 TEST(TestHostPayables, ATickedLineHoldsThePostedBill) {
   PayablesCompany co;
   auto acme = co.host.ok("save_vendor", {{"vendor", {{"name", "Acme"}, {"termsDays", 30}, {"isActive", true}}}});
-  Json bill = {{"vendorId", acme}, {"billDate", "2025-03-01"}, {"dueDate", "2025-03-31"},
-               {"lines", {co.line("2400", 2500)}}};
+  Json bill = {
+      {"vendorId", acme}, {"billDate", "2025-03-01"}, {"dueDate", "2025-03-31"}, {"lines", {co.line("2400", 2500)}}};
   bill["id"] = co.host.ok("save_bill", {{"bill", bill}, {"post", true}});
-  auto rec = co.host.ok("start_reconciliation", {{"accountId", co.accounts["2400"]},
-                                                 {"statement", {{"statementDate", "2025-03-31"}, {"statementBalanceCents", 0}}}});
+  auto rec = co.host.ok("start_reconciliation",
+                        {{"accountId", co.accounts["2400"]},
+                         {"statement", {{"statementDate", "2025-03-31"}, {"statementBalanceCents", 0}}}});
   auto lines = co.host.ok("get_reconciliation", {{"id", rec}})["lines"];
   ASSERT_EQ(lines.size(), 1u);
   co.host.ok("set_reconciliation_cleared", {{"id", rec}, {"lineIds", {lines[0]["lineId"]}}, {"cleared", true}});
@@ -128,8 +139,10 @@ TEST(TestHostPayables, ATickedLineHoldsThePostedBill) {
 TEST(TestHostPayables, MalformedArgumentsAreRefusedAndTheHostCarriesOn) {
   PayablesCompany co;
   const std::vector<std::pair<std::string, std::string>> calls = {
-      {"save_bill", R"({"bill": {"vendorId": 1.5e300, "billDate": "2025-01-01", "dueDate": "2025-01-01", "lines": []}, "post": true})"},
-      {"save_bill", R"({"bill": {"vendorId": 18446744073709551616, "billDate": "x", "dueDate": "x", "lines": []}, "post": true})"},
+      {"save_bill",
+       R"({"bill": {"vendorId": 1.5e300, "billDate": "2025-01-01", "dueDate": "2025-01-01", "lines": []}, "post": true})"},
+      {"save_bill",
+       R"({"bill": {"vendorId": 18446744073709551616, "billDate": "x", "dueDate": "x", "lines": []}, "post": true})"},
       {"save_bill", R"({"bill": {"vendorId": 1, "billDate": "x", "dueDate": "x", "lines": [[]]}, "post": false})"},
       {"save_vendor", R"({"vendor": {"name": "A", "termsDays": -9223372036854775809, "isActive": true}})"},
       {"get_bill", R"({"id": [1]})"},

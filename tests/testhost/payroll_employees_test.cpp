@@ -48,8 +48,8 @@ struct PayrollCompany {
   testing_support::TestHost host{home.path()};
 
   void open(bool payroll_on) {
-    auto created = host.ok("create_company", {{"name", "Harbour Bakery"}, {"fiscalYearStartMonth", 1},
-                                              {"modules", Json::array()}});
+    auto created = host.ok("create_company",
+                           {{"name", "Harbour Bakery"}, {"fiscalYearStartMonth", 1}, {"modules", Json::array()}});
     host.ok("open_company", {{"file", created["file"]}});
     if (payroll_on) host.ok("set_modules", {{"modules", {"payroll"}}});
   }

@@ -14,15 +14,15 @@ struct PayRunCompany {
   testing_support::TestHost host{home.path()};
 
   PayRunCompany() {
-    auto created = host.ok("create_company", {{"name", "Harbour Bakery"}, {"fiscalYearStartMonth", 1},
-                                              {"modules", Json::array()}});
+    auto created = host.ok("create_company",
+                           {{"name", "Harbour Bakery"}, {"fiscalYearStartMonth", 1}, {"modules", Json::array()}});
     host.ok("open_company", {{"file", created["file"]}});
   }
   std::int64_t employee(const std::string& first, const std::string& last) {
-    Json record{{"firstName", first},      {"lastName", last},        {"hireDate", "2025-01-06"},
-                {"province", "NS"},        {"payFrequency", "biweekly"}, {"payType", "hourly"},
-                {"payRateCents", 1850},    {"defaultHours", 8000},    {"vacationPayMode", "each_pay"},
-                {"cppExempt", false},      {"eiExempt", false},       {"dentalBenefitsCode", 1}};
+    Json record{{"firstName", first},   {"lastName", last},           {"hireDate", "2025-01-06"},
+                {"province", "NS"},     {"payFrequency", "biweekly"}, {"payType", "hourly"},
+                {"payRateCents", 1850}, {"defaultHours", 8000},       {"vacationPayMode", "each_pay"},
+                {"cppExempt", false},   {"eiExempt", false},          {"dentalBenefitsCode", 1}};
     return host.ok("save_employee", {{"employee", record}}).get<std::int64_t>();
   }
   std::int64_t create(const std::string& start, const std::string& end, const std::string& pay) {
@@ -36,7 +36,9 @@ struct PayRunCompany {
 
 TEST(PayRunCommands, AnHourlyRunIsEditedPostedVoidedAndLeftOutOfTheNextYearToDate) {
   PayRunCompany c;
-  Json run{{"payFrequency", "biweekly"}, {"periodStart", "2026-03-01"}, {"periodEnd", "2026-03-14"},
+  Json run{{"payFrequency", "biweekly"},
+           {"periodStart", "2026-03-01"},
+           {"periodEnd", "2026-03-14"},
            {"payDate", "2026-03-20"}};
   EXPECT_EQ(c.host.invoke("create_pay_run", {{"run", run}}),
             err("Payroll is turned off for this company. Turn it on in Settings."));
@@ -49,21 +51,36 @@ TEST(PayRunCommands, AnHourlyRunIsEditedPostedVoidedAndLeftOutOfTheNextYearToDat
   auto stub = detail["stubs"][0];
   std::vector<std::string> keys;
   for (auto& [key, value] : stub.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "employeeId", "employeeName", "payType", "payRateCents",
-                                            "vacationPayMode", "vacationRateBp", "provinceName", "lines", "current",
-                                            "ytd", "vacationBalanceCents", "extraTaxRequestedCents", "heldNote",
-                                            "heldUntil", "heldBalanceCents", "heldOutstanding", "usualHeldCents",
-                                            "usualHeldNote"}));
-  EXPECT_EQ(stub["lines"][0], (Json{{"kind", "regular"}, {"description", "Regular hours"}, {"hours", 8000},
-                                    {"rateCents", 1850}, {"amountCents", 148000}, {"vacationable", true}}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"id", "employeeId", "employeeName", "payType", "payRateCents", "vacationPayMode",
+                                      "vacationRateBp", "provinceName", "lines", "current", "ytd",
+                                      "vacationBalanceCents", "extraTaxRequestedCents", "heldNote", "heldUntil",
+                                      "heldBalanceCents", "heldOutstanding", "usualHeldCents", "usualHeldNote"}));
+  EXPECT_EQ(stub["lines"][0], (Json{{"kind", "regular"},
+                                    {"description", "Regular hours"},
+                                    {"hours", 8000},
+                                    {"rateCents", 1850},
+                                    {"amountCents", 148000},
+                                    {"vacationable", true}}));
   EXPECT_EQ(stub["lines"][1]["description"], "Vacation pay (4%)");
   EXPECT_EQ(stub["provinceName"], "Nova Scotia");
-  EXPECT_EQ(detail["overtime"], (Json::array({Json{{"province", "Nova Scotia"}, {"afterWeeklyHours", 48}, {"onRegularWage", true}}})));
+  EXPECT_EQ(detail["overtime"],
+            (Json::array({Json{{"province", "Nova Scotia"}, {"afterWeeklyHours", 48}, {"onRegularWage", true}}})));
   std::int64_t stub_id = stub["id"];
 
   // The page sends every non-vacation line; hours × rate replaces the amount.
-  Json lines = Json::array({Json{{"kind", "regular"}, {"description", "Regular hours"}, {"hours", 8000}, {"rateCents", 1850}, {"amountCents", 0}, {"vacationable", true}},
-                            Json{{"kind", "overtime"}, {"description", "Overtime"}, {"hours", 500}, {"rateCents", 2775}, {"amountCents", 0}, {"vacationable", true}}});
+  Json lines = Json::array({Json{{"kind", "regular"},
+                                 {"description", "Regular hours"},
+                                 {"hours", 8000},
+                                 {"rateCents", 1850},
+                                 {"amountCents", 0},
+                                 {"vacationable", true}},
+                            Json{{"kind", "overtime"},
+                                 {"description", "Overtime"},
+                                 {"hours", 500},
+                                 {"rateCents", 2775},
+                                 {"amountCents", 0},
+                                 {"vacationable", true}}});
   auto edited = c.host.ok("set_pay_stub_lines", {{"runId", run_id}, {"stubId", stub_id}, {"lines", lines}});
   EXPECT_EQ(edited["stubs"][0]["lines"][1]["amountCents"], 13875);
   EXPECT_EQ(edited["stubs"][0]["current"]["grossCents"], (148000 + 13875) + (148000 + 13875) * 4 / 100);
@@ -88,13 +105,15 @@ TEST(PayRunCommands, AnHourlyRunIsEditedPostedVoidedAndLeftOutOfTheNextYearToDat
 
   auto next = c.create("2026-03-15", "2026-03-28", "2026-04-03");
   std::int64_t next_gross = c.get(next)["stubs"][0]["current"]["grossCents"];
-  EXPECT_EQ(c.get(next)["stubs"][0]["ytd"]["grossCents"], next_gross + before["totals"]["grossCents"].get<std::int64_t>());
+  EXPECT_EQ(c.get(next)["stubs"][0]["ytd"]["grossCents"],
+            next_gross + before["totals"]["grossCents"].get<std::int64_t>());
 
   auto voided = c.host.ok("void_pay_run", {{"id", run_id}});
   EXPECT_EQ(voided["run"]["status"], "voided");
   EXPECT_EQ(c.host.invoke("void_pay_run", {{"id", run_id}}), err("Only a posted pay run can be voided."));
   auto next_stub = c.get(next)["stubs"][0]["id"];
-  auto recalculated = c.host.ok("set_pay_stub_extra_tax", {{"runId", next}, {"stubId", next_stub}, {"extraTaxCents", 0}});
+  auto recalculated =
+      c.host.ok("set_pay_stub_extra_tax", {{"runId", next}, {"stubId", next_stub}, {"extraTaxCents", 0}});
   EXPECT_EQ(recalculated["stubs"][0]["ytd"]["grossCents"], next_gross);
 
   auto listed = c.host.ok("list_pay_runs", Json::object());
@@ -103,7 +122,8 @@ TEST(PayRunCommands, AnHourlyRunIsEditedPostedVoidedAndLeftOutOfTheNextYearToDat
   EXPECT_EQ(listed[1]["status"], "voided");
   EXPECT_EQ(c.host.ok("delete_pay_run", {{"id", next}}), Json(nullptr));
   EXPECT_EQ(c.host.invoke("get_pay_run", {{"id", next}}), err("Pay run not found."));
-  EXPECT_EQ(c.host.invoke("delete_pay_run", {{"id", run_id}}), err("This pay run has been posted and can't be changed."));
+  EXPECT_EQ(c.host.invoke("delete_pay_run", {{"id", run_id}}),
+            err("This pay run has been posted and can't be changed."));
 }
 
 TEST(PayRunCommands, HeldPayNeedsItsModuleAndAnswersWithTheRunOrTheAccounts) {
@@ -112,8 +132,8 @@ TEST(PayRunCommands, HeldPayNeedsItsModuleAndAnswersWithTheRunOrTheAccounts) {
   auto ada = c.employee("Ada", "MacLeod");
   auto run_id = c.create("2026-01-01", "2026-01-14", "2026-01-15");
   std::int64_t stub_id = c.get(run_id)["stubs"][0]["id"];
-  Json hold{{"runId", run_id}, {"stubId", stub_id}, {"heldCents", 20000}, {"note", " Tools "}, {"until", nullptr},
-            {"returnedCents", 0}};
+  Json hold{{"runId", run_id},   {"stubId", stub_id}, {"heldCents", 20000},
+            {"note", " Tools "}, {"until", nullptr},  {"returnedCents", 0}};
   auto off = err("Hold Pay for Employees is turned off for this company. Turn it on in Settings.");
   EXPECT_EQ(c.host.invoke("set_pay_stub_held", hold), off);
   EXPECT_EQ(c.host.invoke("held_pay_accounts", Json::object()), off);

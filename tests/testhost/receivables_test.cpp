@@ -11,10 +11,14 @@ namespace {
 struct Receivables : sales_host::SalesCompany {
   std::int64_t acme = customer("Acme");
 
-  static Json amount(std::int64_t invoice, std::int64_t cents) { return {{"invoiceId", invoice}, {"amountCents", cents}}; }
+  static Json amount(std::int64_t invoice, std::int64_t cents) {
+    return {{"invoiceId", invoice}, {"amountCents", cents}};
+  }
   Json payment(const std::string& date, Json allocations, std::optional<std::int64_t> cents = std::nullopt,
                std::int64_t customer_id = 0, const std::string& account = "1010") {
-    Json p = {{"customerId", customer_id ? customer_id : acme}, {"date", date}, {"accountId", accounts[account]},
+    Json p = {{"customerId", customer_id ? customer_id : acme},
+              {"date", date},
+              {"accountId", accounts[account]},
               {"allocations", allocations}};
     if (cents) p["amountCents"] = *cents;
     return p;
@@ -35,7 +39,8 @@ struct Receivables : sales_host::SalesCompany {
   // Everything a refusal must leave as it was.
   Json books() {
     return Json::array({journal(), host.ok("list_customer_payments", Json::object()),
-                        host.ok("list_invoices", Json::object()), host.ok("customer_open_items", {{"customerId", acme}})});
+                        host.ok("list_invoices", Json::object()),
+                        host.ok("customer_open_items", {{"customerId", acme}})});
   }
 };
 
@@ -73,12 +78,15 @@ TEST(TestHostReceivables, PaymentRefusalsComeInOrderAndLeaveTheBooksAlone) {
   for (const auto& [allocations, message] : allocation_refusals)
     EXPECT_EQ(with("allocations", allocations), err(message)) << allocations;
   EXPECT_EQ(with("date", "2025-03-09"), err("The payment date is before invoice INV-1001 (2025-03-10)."));
-  EXPECT_EQ(with("amountCents", 0), err("Enter how much was received, or how much is being paid on at least one invoice."));
-  EXPECT_EQ(with("allocations", Json::array()), err("Enter how much was received, or how much is being paid on at least one invoice."));
+  EXPECT_EQ(with("amountCents", 0),
+            err("Enter how much was received, or how much is being paid on at least one invoice."));
+  EXPECT_EQ(with("allocations", Json::array()),
+            err("Enter how much was received, or how much is being paid on at least one invoice."));
   EXPECT_EQ(with("amountCents", 99), err("The amounts applied add up to $1.00, more than the payment of $0.99."));
   co.host.ok("set_locked_through", {{"date", "2025-03-31"}});
-  EXPECT_EQ(co.pay(p), err("The books are locked through 2025-03-31, so nothing dated 2025-03-15 can be posted, changed or "
-                           "voided. To change that period, move the lock date in Settings."));
+  EXPECT_EQ(co.pay(p),
+            err("The books are locked through 2025-03-31, so nothing dated 2025-03-15 can be posted, changed or "
+                "voided. To change that period, move the lock date in Settings."));
   EXPECT_EQ(co.books(), before);
 }
 
@@ -99,10 +107,14 @@ TEST(TestHostReceivables, APaymentPostsItsEntryAndAppliesAcrossTwoInvoices) {
   EXPECT_EQ(payment["unappliedCents"], 5000);
   EXPECT_EQ(payment["status"], "posted");
   EXPECT_EQ(payment["accountName"], "Chequing Account");
-  EXPECT_EQ(detail["invoices"], Json::array({{{"invoiceId", first}, {"invoiceNumber", "INV-1001"}, {"invoiceDate", "2025-03-01"},
-                                              {"amountCents", 6000}},
-                                             {{"invoiceId", second}, {"invoiceNumber", "INV-1002"}, {"invoiceDate", "2025-03-02"},
-                                              {"amountCents", 4000}}}));
+  EXPECT_EQ(
+      detail["invoices"],
+      Json::array(
+          {{{"invoiceId", first}, {"invoiceNumber", "INV-1001"}, {"invoiceDate", "2025-03-01"}, {"amountCents", 6000}},
+           {{"invoiceId", second},
+            {"invoiceNumber", "INV-1002"},
+            {"invoiceDate", "2025-03-02"},
+            {"amountCents", 4000}}}));
   ASSERT_EQ(detail["applications"].size(), 2u);
   EXPECT_EQ(detail["applications"][0]["label"], "Invoice INV-1002");
   auto invoice_side = co.detail(first);
@@ -125,7 +137,8 @@ TEST(TestHostReceivables, APaymentPostsItsEntryAndAppliesAcrossTwoInvoices) {
   EXPECT_EQ(exact_payment["unappliedCents"], 0);
   auto exact_entry = co.host.ok("get_journal_entry", {{"id", exact_payment["journalEntryId"]}});
   EXPECT_EQ(exact_entry["memo"], "Payment from Acme");
-  EXPECT_EQ(co.lines_of(exact_entry), Json::array({co.jline("1010", "e-transfer", 4000, 0), co.jline("1100", "Acme", 0, 4000)}));
+  EXPECT_EQ(co.lines_of(exact_entry),
+            Json::array({co.jline("1010", "e-transfer", 4000, 0), co.jline("1100", "Acme", 0, 4000)}));
 
   auto listed = co.host.ok("list_customer_payments", {{"customerId", co.acme}});
   ASSERT_EQ(listed.size(), 2u);
@@ -135,7 +148,8 @@ TEST(TestHostReceivables, APaymentPostsItsEntryAndAppliesAcrossTwoInvoices) {
 TEST(TestHostReceivables, AZeroAllocationNamingNoInvoiceStillAnswersThePaymentsId) {
   Receivables co;
   auto invoice = co.posted(co.invoice(co.acme, "2025-03-01", {co.line(100, 10000)}));
-  auto answer = co.pay(co.payment("2025-03-15", {co.amount(invoice, 10000), co.amount(99999, 0), co.amount(invoice, 0)}));
+  auto answer =
+      co.pay(co.payment("2025-03-15", {co.amount(invoice, 10000), co.amount(99999, 0), co.amount(invoice, 0)}));
   ASSERT_TRUE(answer.contains("ok")) << answer;
   auto payments = co.host.ok("list_customer_payments", Json::object());
   ASSERT_EQ(payments.size(), 1u);
@@ -184,7 +198,10 @@ TEST(TestHostReceivables, RefundsReturnMoneyFromACreditNoteOrAnOverpayment) {
   Json r = {{"date", "2025-03-20"}, {"accountId", co.accounts["1010"]}, {"amountCents", 2500}, {"paymentId", over}};
   auto with = [&](const char* key, Json value) {
     auto changed = r;
-    if (value.is_null()) changed.erase(key); else changed[key] = value;
+    if (value.is_null())
+      changed.erase(key);
+    else
+      changed[key] = value;
     return co.refund(changed);
   };
   EXPECT_EQ(with("creditId", credit), err("Choose the credit note or payment being refunded."));
@@ -211,7 +228,8 @@ TEST(TestHostReceivables, RefundsReturnMoneyFromACreditNoteOrAnOverpayment) {
   EXPECT_EQ(entry["source"], "customer_refund");
   EXPECT_EQ(co.lines_of(entry), Json::array({co.jline("1100", "Acme", 2500, 0), co.jline("1010", "Acme", 0, 2500)}));
 
-  Json from_credit = {{"date", "2025-03-20"}, {"accountId", co.accounts["1010"]}, {"amountCents", 5000}, {"creditId", credit}};
+  Json from_credit = {
+      {"date", "2025-03-20"}, {"accountId", co.accounts["1010"]}, {"amountCents", 5000}, {"creditId", credit}};
   EXPECT_EQ(co.refund(from_credit).contains("ok"), true);
   EXPECT_EQ(co.detail(credit)["invoice"]["balanceCents"], 0);
   EXPECT_EQ(co.refund(from_credit), err("Only $0.00 is left to refund."));
@@ -227,14 +245,16 @@ TEST(TestHostReceivables, AgingBucketsStopAtTheirLimitsAndSitBesideTheLedger) {
   const std::vector<std::pair<std::string, unsigned>> due = {{"2025-06-30", 0}, {"2025-06-29", 1}, {"2025-05-31", 1},
                                                              {"2025-05-30", 2}, {"2025-05-01", 2}, {"2025-04-30", 3},
                                                              {"2025-04-01", 3}, {"2025-03-31", 4}};
-  for (std::size_t i = 0; i < due.size(); ++i) co.invoice_due(100 + static_cast<std::int64_t>(i), "2025-01-01", due[i].first);
+  for (std::size_t i = 0; i < due.size(); ++i)
+    co.invoice_due(100 + static_cast<std::int64_t>(i), "2025-01-01", due[i].first);
   auto later = co.invoice_due(5000, "2025-07-01", "2025-07-01");
   auto paid_late = co.invoice_due(9000, "2025-01-01", "2025-01-31");
   co.paid(co.payment("2025-07-02", {co.amount(paid_late, 9000)}));
   co.paid(co.payment("2025-01-01", Json::array(), 300));  // unapplied, however old: Current
 
   auto report = co.host.ok("receivables_aging", {{"asOf", as_of}});
-  EXPECT_EQ(report["bucketLabels"], Json::array({"Current", "1\u201330 days", "31\u201360 days", "61\u201390 days", "Over 90 days"}));
+  EXPECT_EQ(report["bucketLabels"],
+            Json::array({"Current", "1\u201330 days", "31\u201360 days", "61\u201390 days", "Over 90 days"}));
   ASSERT_EQ(report["customers"].size(), 1u);
   const auto& items = report["customers"][0]["items"];
   std::map<std::int64_t, std::pair<std::int64_t, unsigned>> by_amount;
@@ -250,9 +270,12 @@ TEST(TestHostReceivables, AgingBucketsStopAtTheirLimitsAndSitBesideTheLedger) {
   EXPECT_EQ(report["totalCents"], 100 + 101 + 102 + 103 + 104 + 105 + 106 + 107 + 9000 - 300);
   EXPECT_EQ(report["ledgerBalanceCents"], report["totalCents"]);
 
-  co.host.ok("post_journal_entry", {{"entry", {{"date", "2025-06-01"}, {"memo", "Old balance"},
-                                               {"lines", {{{"accountId", co.accounts["1100"]}, {"debitCents", 777}},
-                                                          {{"accountId", co.accounts["3900"]}, {"creditCents", 777}}}}}}});
+  co.host.ok("post_journal_entry", {{"entry",
+                                     {{"date", "2025-06-01"},
+                                      {"memo", "Old balance"},
+                                      {"lines",
+                                       {{{"accountId", co.accounts["1100"]}, {"debitCents", 777}},
+                                        {{"accountId", co.accounts["3900"]}, {"creditCents", 777}}}}}}});
   auto after = co.host.ok("receivables_aging", {{"asOf", as_of}});
   EXPECT_EQ(after["totalCents"], report["totalCents"]);
   EXPECT_EQ(after["ledgerBalanceCents"], report["totalCents"].get<std::int64_t>() + 777);
@@ -263,7 +286,8 @@ TEST(TestHostReceivables, AStatementBringsTheBalanceForwardAndListsThePeriod) {
   Receivables co;
   auto invoice = co.posted(co.invoice(co.acme, "2025-02-15", {co.line(100, 10000)}));
   co.paid(co.payment("2025-03-05", {co.amount(invoice, 10000)}));
-  auto statement = co.host.ok("customer_statement", {{"customerId", co.acme}, {"from", "2025-03-01"}, {"to", "2025-03-31"}});
+  auto statement =
+      co.host.ok("customer_statement", {{"customerId", co.acme}, {"from", "2025-03-01"}, {"to", "2025-03-31"}});
   EXPECT_EQ(statement["customer"]["name"], "Acme");
   EXPECT_EQ(statement["openingBalanceCents"], 10000);
   ASSERT_EQ(statement["lines"].size(), 1u);
@@ -281,7 +305,8 @@ TEST(TestHostReceivables, AStatementBringsTheBalanceForwardAndListsThePeriod) {
   // On one day the invoice comes before the payment, though the payment was entered first.
   auto early = co.paid(co.payment("2025-04-02", Json::array(), 500));
   auto same_day = co.posted(co.invoice(co.acme, "2025-04-02", {co.line(100, 800)}));
-  auto april = co.host.ok("customer_statement", {{"customerId", co.acme}, {"from", "2025-04-01"}, {"to", "2025-04-30"}});
+  auto april =
+      co.host.ok("customer_statement", {{"customerId", co.acme}, {"from", "2025-04-01"}, {"to", "2025-04-30"}});
   ASSERT_EQ(april["lines"].size(), 2u);
   EXPECT_EQ(april["lines"][0]["id"], same_day);
   EXPECT_EQ(april["lines"][1]["id"], early);
@@ -330,7 +355,8 @@ TEST(TestHostReceivables, OpeningReceivablesGoInWholeOrNotAtAll) {
   EXPECT_EQ(first["invoice"]["balanceCents"], 12000);
   EXPECT_EQ(co.detail(posted["ok"][1])["invoice"]["invoiceNumber"], "INV-1001");
   auto entry = co.entry_of(posted["ok"][0]);
-  EXPECT_EQ(entry["memo"], "Opening balance: invoice " + first["invoice"]["invoiceNumber"].get<std::string>() + " to Acme");
+  EXPECT_EQ(entry["memo"],
+            "Opening balance: invoice " + first["invoice"]["invoiceNumber"].get<std::string>() + " to Acme");
   EXPECT_EQ(entry["source"], "invoice");
   EXPECT_EQ(co.lines_of(entry), Json::array({co.jline("1100", "Acme", 12000, 0), co.jline("3900", "Acme", 0, 12000)}));
   // The counter is untouched, and skips the number an opening invoice took.

@@ -21,8 +21,9 @@ struct SalesCompany {
   std::map<std::string, std::int64_t> accounts, tax_codes;
 
   SalesCompany() {
-    auto created = host.ok("create_company", {{"name", "Harbour Sales"}, {"fiscalYearStartMonth", 1},
-                                              {"modules", {"sales", "sales_tax"}}});
+    auto created =
+        host.ok("create_company",
+                {{"name", "Harbour Sales"}, {"fiscalYearStartMonth", 1}, {"modules", {"sales", "sales_tax"}}});
     host.ok("open_company", {{"file", created["file"]}});
     for (const auto& a : host.ok("list_accounts", Json::object())) accounts[a["number"]] = a["id"];
     for (const auto& t : host.ok("list_tax_codes", {{"date", "2025-06-01"}})) tax_codes[t["code"]] = t["id"];
@@ -46,7 +47,9 @@ struct SalesCompany {
   Json invoice(std::int64_t customer, const std::string& date, Json lines, bool credit = false) {
     return {{"customerId", customer}, {"invoiceDate", date}, {"dueDate", date}, {"isCredit", credit}, {"lines", lines}};
   }
-  Json save(const Json& invoice, bool post) { return host.invoke("save_invoice", {{"invoice", invoice}, {"post", post}}); }
+  Json save(const Json& invoice, bool post) {
+    return host.invoke("save_invoice", {{"invoice", invoice}, {"post", post}});
+  }
   std::int64_t posted(const Json& invoice) {
     auto saved = save(invoice, true);
     EXPECT_TRUE(saved.contains("ok")) << saved;

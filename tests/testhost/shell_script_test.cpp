@@ -28,7 +28,9 @@ struct ScriptServer {
     httplib::Client client("127.0.0.1", port);
     return client.Post(path.c_str(), body.dump(), "application/json");
   }
-  Json invoke(const std::string& cmd, const Json& args = Json::object()) { return Json::parse(script.invoke(cmd, args.dump())); }
+  Json invoke(const std::string& cmd, const Json& args = Json::object()) {
+    return Json::parse(script.invoke(cmd, args.dump()));
+  }
 };
 
 }  // namespace
@@ -49,11 +51,12 @@ TEST(ShellScript, QueuedAnswersComeFirstInFirstOutPerCommandWithTheirEvents) {
   Json offer = {{"rid", 1}, {"version", "0.8.0"}, {"body", "Notes"}};
   Json events = Json::array({{{"event", "Started"}, {"data", {{"contentLength", 10}}}},
                              {{"event", "Progress"}, {"data", {{"chunkLength", 10}}}}});
-  for (const Json& script : {Json{{"cmd", "plugin:dialog|open"}, {"answer", {{"ok", "/tmp/x.csv"}}}},
-                             Json{{"cmd", "plugin:dialog|open"}, {"answer", {{"ok", "/tmp/y.csv"}}}},
-                             Json{{"cmd", "plugin:updater|check"}, {"answer", {{"ok", offer}}}},
-                             Json{{"cmd", "plugin:updater|download_and_install"},
-                                  {"answer", {{"err", "The update server took too long to answer. Try again."}, {"events", events}}}}}) {
+  for (const Json& script :
+       {Json{{"cmd", "plugin:dialog|open"}, {"answer", {{"ok", "/tmp/x.csv"}}}},
+        Json{{"cmd", "plugin:dialog|open"}, {"answer", {{"ok", "/tmp/y.csv"}}}},
+        Json{{"cmd", "plugin:updater|check"}, {"answer", {{"ok", offer}}}},
+        Json{{"cmd", "plugin:updater|download_and_install"},
+             {"answer", {{"err", "The update server took too long to answer. Try again."}, {"events", events}}}}}) {
     auto res = s.post("/__script", script);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200) << res->body;
@@ -77,8 +80,7 @@ TEST(ShellScript, QueuedAnswersComeFirstInFirstOutPerCommandWithTheirEvents) {
 
 TEST(ShellScript, RefusesScriptsItCannotPlay) {
   ScriptServer s;
-  for (const Json& bad : {Json{{"cmd", "list_companies"}, {"answer", {{"ok", 1}}}},
-                          Json{{"cmd", "plugin:dialog|open"}},
+  for (const Json& bad : {Json{{"cmd", "list_companies"}, {"answer", {{"ok", 1}}}}, Json{{"cmd", "plugin:dialog|open"}},
                           Json{{"cmd", "plugin:dialog|open"}, {"answer", {{"ok", 1}, {"err", "x"}}}},
                           Json{{"cmd", "plugin:dialog|open"}, {"answer", {{"ok", 1}, {"events", 3}}}}}) {
     auto res = s.post("/__script", bad);

@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-
 #include <filesystem>
 #include <vector>
 
@@ -79,17 +78,21 @@ TEST(TestHost, ListensOnTheGivenPort) {
 TEST(TestHost, ABodyOrArgumentsThatAreNotOneObjectAreRefused) {
   testing_support::TempDir home;
   RunningHost host(home.path());
-  Json made = host.ok("create_company", {{"name", "Lock Test"}, {"fiscalYearStartMonth", 1}, {"modules", Json::array()}});
+  Json made =
+      host.ok("create_company", {{"name", "Lock Test"}, {"fiscalYearStartMonth", 1}, {"modules", Json::array()}});
   host.ok("open_company", {{"file", made["file"]}});
   EXPECT_EQ(host.ok("set_locked_through", {{"date", "2024-12-31"}}), "2024-12-31");
 
   std::string call = R"({"cmd": "set_locked_through", "args": {"date": null}})";
   auto bom = host.post("\xEF\xBB\xBF" + call);
-  EXPECT_EQ(bom, std::make_pair(400, std::string("bad call: The call starts with a byte-order mark; send the JSON object alone.")));
+  EXPECT_EQ(bom,
+            std::make_pair(
+                400, std::string("bad call: The call starts with a byte-order mark; send the JSON object alone.")));
   auto list = host.post("[" + call + "]");
   EXPECT_EQ(list, std::make_pair(400, std::string("bad call: The call is not a JSON object.")));
   const std::string prefix = "invalid args for command `set_locked_through`: ";
-  EXPECT_EQ(host.invoke_text("set_locked_through", R"([{"date": null}])"), err(prefix + "invalid type: sequence, expected a map"));
+  EXPECT_EQ(host.invoke_text("set_locked_through", R"([{"date": null}])"),
+            err(prefix + "invalid type: sequence, expected a map"));
   EXPECT_EQ(host.invoke_text("set_locked_through", "null"), err(prefix + "invalid type: null, expected a map"));
   EXPECT_EQ(host.ok("current_company", Json::object())["lockedThrough"], "2024-12-31");
 }
@@ -125,7 +128,8 @@ Answer post_with(int port, const std::string& path, const std::vector<std::strin
     }
     std::string response;
     char buffer[4096];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) response.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+      response.append(buffer, static_cast<std::size_t>(n));
     if (response.starts_with("HTTP/1.1 ")) answer.status = std::atoi(response.c_str() + 9);
     if (auto at = response.find("\r\n\r\n"); at != std::string::npos) answer.body = response.substr(at + 4);
   }
@@ -141,7 +145,8 @@ TEST(TestHost, ServesCallsOnlyFromItsOwnOriginAsJson) {
   testing_support::TempDir home;
   RunningHost host(home.path());
   std::string own = "http://127.0.0.1:" + std::to_string(host.port());
-  std::string save = Json{{"cmd", "save_csv"}, {"args", {{"path", (home / "x.csv").string()}, {"contents", "a"}}}}.dump();
+  std::string save =
+      Json{{"cmd", "save_csv"}, {"args", {{"path", (home / "x.csv").string()}, {"contents", "a"}}}}.dump();
   struct Case {
     std::string path;
     std::vector<std::string> headers;
@@ -174,12 +179,14 @@ TEST(TestHost, ADeeplyNestedArgumentAnswersAnError) {
   RunningHost host(home.path());
   std::string deep = R"({"options": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
   const std::string reason = "nested more than 64 levels deep, expected a map of arguments";
-  EXPECT_EQ(host.invoke_text("plugin:dialog|open", deep), err("invalid args for command `plugin:dialog|open`: " + reason));
+  EXPECT_EQ(host.invoke_text("plugin:dialog|open", deep),
+            err("invalid args for command `plugin:dialog|open`: " + reason));
   EXPECT_EQ(host.invoke_text("update_company_details", deep),
             err("invalid args for command `update_company_details`: " + reason));
-  auto script = post_with(host.port(), "/__script", {}, R"({"cmd": "plugin:dialog|open", "answer": {"ok": )" +
-                                                            std::string(100000, '[') + std::string(100000, ']') + "}}",
-                          "application/json");
+  auto script = post_with(
+      host.port(), "/__script", {},
+      R"({"cmd": "plugin:dialog|open", "answer": {"ok": )" + std::string(100000, '[') + std::string(100000, ']') + "}}",
+      "application/json");
   EXPECT_EQ(script.status, 400);
   // Still serving.
   EXPECT_EQ(host.invoke_text("plugin:dialog|open", "{}"), R"({"ok":null})");

@@ -112,7 +112,8 @@ TEST(RealProgram, ASecondProgramOnTheSameDataFolderIsRefused) {
   if (!WIFEXITED(status)) stop(program);
   ASSERT_TRUE(WIFEXITED(status)) << read_file(home / "program.log");
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(read_file(home / "program.log").find(already_open_message), std::string::npos) << read_file(home / "program.log");
+  EXPECT_NE(read_file(home / "program.log").find(already_open_message), std::string::npos)
+      << read_file(home / "program.log");
   EXPECT_TRUE(std::filesystem::exists(leftover));
   EXPECT_FALSE(lock_data_folder(data / "ca.bexlor.accounting"));  // the first still holds it
 }

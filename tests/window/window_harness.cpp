@@ -65,8 +65,8 @@ WindowRun run_window(const std::filesystem::path& executable, const std::string&
     // xvfb-run's own choice of display can collide with a parallel test; start apart and retry.
     std::string display = std::to_string(100 + (::getpid() * 7 + attempt * 13) % 800);
     std::string command = "timeout 120 xvfb-run -a -n " + display + " -s '-screen 0 1600x1000x24 -nolisten tcp' '" +
-                          executable.string() + "' >'" + (logs / "out").string() + "' 2>'" +
-                          (logs / "err").string() + "'";
+                          executable.string() + "' >'" + (logs / "out").string() + "' 2>'" + (logs / "err").string() +
+                          "'";
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.stdout_text = testing_support::read_file(logs / "out");

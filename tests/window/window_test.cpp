@@ -33,17 +33,20 @@ double best_share(const std::filesystem::path& folder, const std::string& prefix
 
 TEST(Window, OpensThePagesRenderedUnderXvfbWithoutGpuOrSessionBus) {
   TempDir home;
-  auto run = run_window(window_exe, R"JS(
+  auto run = run_window(window_exe,
+                        R"JS(
     await rendered();
     test('title ' + document.title);
     test('at ' + location.href);
     test('size ' + window.innerWidth + 'x' + window.innerHeight);
     for (let i = 0; i < 5; i++) {
-      shot(')JS" + (home / "window-").string() + R"JS(' + i + '.png');
+      shot(')JS" + (home / "window-").string() +
+                            R"JS(' + i + '.png');
       await sleep(400);
     }
     quit(0);
-  )JS", {}, home.path());
+  )JS",
+                        {}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("at bexlor://app/")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("size 1280x800")) << diagnostics(run);
@@ -70,7 +73,8 @@ TEST(Window, CanBeEnlargedButNotMadeSmallerThan1000By640) {
     await resize(600, 400);
     await resize(1500, 950);
     quit(0);
-  )JS", {}, home.path());
+  )JS",
+                        {}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("asked 600x400 got 1000x640")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("asked 1500x950 got 1500x950")) << diagnostics(run);
@@ -78,7 +82,8 @@ TEST(Window, CanBeEnlargedButNotMadeSmallerThan1000By640) {
 
 TEST(Window, ReloadingARouteAddressShowsThePageAgain) {
   TempDir home;
-  auto run = run_window(window_exe, R"JS(
+  auto run = run_window(window_exe,
+                        R"JS(
     if (!sessionStorage.getItem('reloaded')) {
       sessionStorage.setItem('reloaded', '1');
       location.reload();
@@ -88,11 +93,13 @@ TEST(Window, ReloadingARouteAddressShowsThePageAgain) {
     test('reloaded at ' + location.pathname);
     test('has app ' + (document.body.innerText.trim().length > 0));
     for (let i = 0; i < 5; i++) {
-      shot(')JS" + (home / "reloaded-").string() + R"JS(' + i + '.png');
+      shot(')JS" + (home / "reloaded-").string() +
+                            R"JS(' + i + '.png');
       await sleep(400);
     }
     quit(0);
-  )JS", {{"BEXLOR_TEST_START_PATH", "/sales/invoices/12"}}, home.path());
+  )JS",
+                        {{"BEXLOR_TEST_START_PATH", "/sales/invoices/12"}}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("reloaded at /sales/invoices/12")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("has app true")) << diagnostics(run);
@@ -136,14 +143,14 @@ TEST(Window, BridgeCarriesCommandsAndChecksTheShellsPermissions) {
     await call('plugin:process|restart');
     test('restart returned');
     quit(1);
-  )JS", {}, home.path());
+  )JS",
+                        {}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
-  for (const char* line : {"plugin:app|version true \"0.7.7\"",
-                           "plugin:process|exit false \"process.exit not allowed\"",
-                           "plugin:window|set_title false \"window.set_title not allowed\"",
-                           "plugin:fs|read_text_file false \"fs.read_text_file not allowed\"",
-                           "Current_company false \"Command Current_company not found\"",
-                           "restarted 2"})
+  for (const char* line :
+       {"plugin:app|version true \"0.7.7\"", "plugin:process|exit false \"process.exit not allowed\"",
+        "plugin:window|set_title false \"window.set_title not allowed\"",
+        "plugin:fs|read_text_file false \"fs.read_text_file not allowed\"",
+        "Current_company false \"Command Current_company not found\"", "restarted 2"})
     EXPECT_TRUE(run.printed_line(line)) << line << "\n" << diagnostics(run);
   EXPECT_FALSE(run.printed_line("restart returned"));
 }
@@ -181,18 +188,19 @@ struct UpdateRun {
     original = read_file(program);
   }
   void offer(const std::string& package, const MinisignKeys& signer) {
-    Json manifest = {{"version", "0.8.0"},
-                     {"notes", "New reports."},
-                     {"platforms",
-                      {{"linux-x86_64",
-                        {{"url", server.package_url()},
-                         {"signature", shell::base64_encode(minisign_sign(signer, package))}}}}}};
+    Json manifest = {
+        {"version", "0.8.0"},
+        {"notes", "New reports."},
+        {"platforms",
+         {{"linux-x86_64",
+           {{"url", server.package_url()}, {"signature", shell::base64_encode(minisign_sign(signer, package))}}}}}};
     server.set_manifest(manifest.dump());
   }
   WindowRun run() {
-    return run_window(program, update_script,
-                      {{"BEXLOR_TEST_UPDATE_URL", server.manifest_url()}, {"BEXLOR_TEST_UPDATE_KEY", keys.public_key_base64}},
-                      home.path());
+    return run_window(
+        program, update_script,
+        {{"BEXLOR_TEST_UPDATE_URL", server.manifest_url()}, {"BEXLOR_TEST_UPDATE_KEY", keys.public_key_base64}},
+        home.path());
   }
 };
 
@@ -207,8 +215,8 @@ TEST(WindowUpdate, AGoodPackageInstallsAndTheProgramRestartsAsTheNewVersion) {
   auto run = u.run();
   ASSERT_EQ(run.status, 0) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("offered 0.8.0 over 0.7.7")) << diagnostics(run);
-  EXPECT_TRUE(run.printed_line("finished " + std::to_string(new_version.size()) + " of " +
-                               std::to_string(new_version.size())))
+  EXPECT_TRUE(
+      run.printed_line("finished " + std::to_string(new_version.size()) + " of " + std::to_string(new_version.size())))
       << diagnostics(run);
   EXPECT_TRUE(run.printed_line("installed")) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("running 0.8.0 generation 1")) << diagnostics(run);
@@ -248,7 +256,8 @@ TEST(Window, DroppedFilesReachThePagesDropHandlerAsFiles) {
   std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n%%EOF\n";
   write_file(home / "Invoice 7.pdf", pdf);
   Json drop = {{"paths", {(home / "Invoice 7.pdf").string(), (home / "gone.png").string()}}, {"x", 300}, {"y", 200}};
-  auto run = run_window(window_exe, R"JS(
+  auto run = run_window(window_exe,
+                        R"JS(
     await rendered();
     const zone = document.createElement('div');
     zone.style = 'position:fixed;left:200px;top:100px;width:300px;height:300px;z-index:99999';
@@ -263,11 +272,13 @@ TEST(Window, DroppedFilesReachThePagesDropHandlerAsFiles) {
       resolve(files);
     }));
     const problems = new Promise((resolve) => window.addEventListener('bexlor-drop-problem', (e) => resolve(e.detail)));
-    window.webkit.messageHandlers.bexlorTest.postMessage(JSON.stringify({drop: )JS" + drop.dump() + R"JS(}));
+    window.webkit.messageHandlers.bexlorTest.postMessage(JSON.stringify({drop: )JS" +
+                            drop.dump() + R"JS(}));
     for (const f of await got) test('dropped ' + f);
     test('problems ' + JSON.stringify(await problems));
     quit(0);
-  )JS", {}, home.path());
+  )JS",
+                        {}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
   EXPECT_TRUE(run.printed_line("dropped Invoice 7.pdf application/pdf " + std::to_string(pdf.size()) + " " +
                                shell::base64_encode(pdf)))
@@ -279,28 +290,33 @@ TEST(Window, StaysOnItsOwnPagesAndLoadsNothingRemote) {
   TempDir home;
   FakeUpdateServer server;
   server.set_manifest(R"({"version": "9.9.9"})");
-  auto run = run_window(window_exe, R"JS(
+  auto run = run_window(window_exe,
+                        R"JS(
     await rendered();
-    for (const away of ['file:///etc/hostname', 'data:text/html,<p>x</p>', ')JS" + server.manifest_url() + R"JS(']) {
+    for (const away of ['file:///etc/hostname', 'data:text/html,<p>x</p>', ')JS" +
+                            server.manifest_url() + R"JS(']) {
       location.href = away;
       await sleep(400);
       test('after ' + away.slice(0, 4) + ' at ' + location.href);
     }
     try {
-      await fetch(')JS" + server.manifest_url() + R"JS(');
+      await fetch(')JS" + server.manifest_url() +
+                            R"JS(');
       test('fetched remote');
     } catch (e) {
       test('remote fetch refused');
     }
     const frame = document.createElement('iframe');
-    frame.src = ')JS" + server.manifest_url() + R"JS(';
+    frame.src = ')JS" + server.manifest_url() +
+                            R"JS(';
     document.body.appendChild(frame);
     await sleep(500);
     quit(0);
-  )JS", {}, home.path());
+  )JS",
+                        {}, home.path());
   ASSERT_EQ(run.status, 0) << diagnostics(run);
-  for (const char* line : {"after file at bexlor://app/", "after data at bexlor://app/",
-                           "after http at bexlor://app/", "remote fetch refused"})
+  for (const char* line : {"after file at bexlor://app/", "after data at bexlor://app/", "after http at bexlor://app/",
+                           "remote fetch refused"})
     EXPECT_TRUE(run.printed_line(line)) << line << "\n" << diagnostics(run);
   EXPECT_EQ(server.manifest_requests(), 0);
 }
@@ -315,6 +331,7 @@ TEST(Window, WithoutItsContentFilterThePagesNeverLoadAndTheProgramEndsWithStatus
   auto run = run_window(window_exe, "test('page loaded'); quit(0);", {}, home.path());
   EXPECT_EQ(run.status, 101) << diagnostics(run);
   EXPECT_FALSE(run.printed_line("page loaded")) << diagnostics(run);
-  EXPECT_NE(run.stderr_text.find("Failed to setup app: the remote-content filter couldn't be compiled: "), std::string::npos)
+  EXPECT_NE(run.stderr_text.find("Failed to setup app: the remote-content filter couldn't be compiled: "),
+            std::string::npos)
       << diagnostics(run);
 }

@@ -75,8 +75,10 @@ int main(int argc, char** argv) {
     }
     std::promise<commands::Answer> promise;
     auto future = promise.get_future();
-    bool handled = dispatcher.dispatch(name, args_text, [&promise](commands::Answer a) { promise.set_value(std::move(a)); });
-    commands::Answer answer = handled ? future.get() : commands::Answer{false, Json(commands::not_found_message(name)).dump()};
+    bool handled =
+        dispatcher.dispatch(name, args_text, [&promise](commands::Answer a) { promise.set_value(std::move(a)); });
+    commands::Answer answer =
+        handled ? future.get() : commands::Answer{false, Json(commands::not_found_message(name)).dump()};
     res.set_content(envelope(answer), "application/json");
   });
 

@@ -20,8 +20,8 @@ std::optional<Refusal> refuse_post(const httplib::Request& request, int port) {
   const std::string own_host = "127.0.0.1:" + std::to_string(port);
   if (request.get_header_value_count("Host") != 1 || lower_trimmed(request.get_header_value("Host")) != own_host)
     return Refusal{403, "refused: the request is not addressed to " + own_host};
-  if (request.has_header("Origin") &&
-      (request.get_header_value_count("Origin") != 1 || lower_trimmed(request.get_header_value("Origin")) != "http://" + own_host))
+  if (request.has_header("Origin") && (request.get_header_value_count("Origin") != 1 ||
+                                       lower_trimmed(request.get_header_value("Origin")) != "http://" + own_host))
     return Refusal{403, "refused: a page of another origin may not call the test host"};
   std::string type = request.get_header_value("Content-Type");
   if (lower_trimmed(type.substr(0, type.find(';'))) != "application/json")

@@ -37,8 +37,7 @@ export const companyApi = {
   profitAndLoss: (from, to) => invoke('profit_and_loss', { from, to }),
   balanceSheet: (asOf) => invoke('balance_sheet', { asOf }),
   trialBalance: (asOf) => invoke('trial_balance', { asOf }),
-  generalLedger: (from, to, accountId) =>
-    invoke('general_ledger', { from, to, accountId: accountId ?? null }),
+  generalLedger: (from, to, accountId) => invoke('general_ledger', { from, to, accountId: accountId ?? null }),
   listTaxCodes: (date) => invoke('list_tax_codes', { date })
 };
 

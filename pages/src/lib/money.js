@@ -31,7 +31,9 @@ const moneyPattern = /^(-?)\s*([1-9][0-9]{0,2}(?:[,\s][0-9]{3})+|[0-9]*)(?:\.([0
 // The cents a typed amount stands for, or null when the text isn't an amount.
 // "$" signs, blanks at either end and group separators are ignored; an empty text is 0.
 export function parseMoney(text) {
-  const compact = String(text ?? '').replace(/\$/gu, '').trim();
+  const compact = String(text ?? '')
+    .replace(/\$/gu, '')
+    .trim();
   if (compact === '') return 0;
   const match = moneyPattern.exec(compact);
   if (!match) return null;

@@ -15,7 +15,11 @@ export function formatQuantity(hundredths) {
 
 // The hundredths a typed quantity stands for; null when it isn't a number of up to two decimals.
 export function parseQuantity(text) {
-  const match = /^([0-9]*)(?:\.([0-9]{0,2}))?$/u.exec(String(text ?? '').replace(/,/gu, '').trim());
+  const match = /^([0-9]*)(?:\.([0-9]{0,2}))?$/u.exec(
+    String(text ?? '')
+      .replace(/,/gu, '')
+      .trim()
+  );
   if (!match || (match[1] === '' && !match[2])) return null;
   return Number(match[1] || '0') * 100 + Number((match[2] ?? '').padEnd(2, '0'));
 }

@@ -54,7 +54,13 @@ export function trialBalanceRows(company, tb) {
     [company, `Trial balance at ${tb.asOf}`],
     [],
     ['Account', 'Name', 'GIFI', 'Debit', 'Credit'],
-    ...tb.lines.map((l) => [l.number, l.name, l.gifiCode ?? null, blankWhenZero(l.debitCents), blankWhenZero(l.creditCents)])
+    ...tb.lines.map((l) => [
+      l.number,
+      l.name,
+      l.gifiCode ?? null,
+      blankWhenZero(l.debitCents),
+      blankWhenZero(l.creditCents)
+    ])
   ];
   if (tb.priorYearsEarningsCents !== 0) {
     const sides = earlierEarningsSides(tb.priorYearsEarningsCents);
@@ -85,7 +91,15 @@ export function generalLedgerRows(company, from, to, accounts) {
     ['Account', 'Name', 'Date', 'Description', 'Debit', 'Credit', 'Balance']
   ];
   for (const a of accounts) {
-    rows.push([a.number, a.name, from, 'Opening balance', null, null, amountCell(shownBalance(a.type, a.openingCents))]);
+    rows.push([
+      a.number,
+      a.name,
+      from,
+      'Opening balance',
+      null,
+      null,
+      amountCell(shownBalance(a.type, a.openingCents))
+    ]);
     for (const l of a.lines)
       rows.push([
         a.number,

@@ -91,7 +91,9 @@ export function previousStep(steps, step) {
 
 // White space removed, upper-cased.
 export function compact(text) {
-  return String(text ?? '').replace(/\s+/g, '').toUpperCase();
+  return String(text ?? '')
+    .replace(/\s+/g, '')
+    .toUpperCase();
 }
 
 const postalPattern = /^[A-Z][0-9][A-Z][0-9][A-Z][0-9]$/;
