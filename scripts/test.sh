@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# Formatting: enabled once the tree has been formatted with scripts/format.sh.
-# bash scripts/check_format.sh
+# Formatting first: a file scripts/format.sh would change fails the run.
+bash scripts/check_format.sh
 bash scripts/build.sh
 cd out
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900
