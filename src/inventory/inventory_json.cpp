@@ -1,13 +1,10 @@
 #include "inventory/inventory_json.hpp"
+#include "json/write.hpp"
 
 namespace inventory {
 namespace {
 
-template <class T>
-Json optional_json(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
+// The records' writers are private to this file, out of reach of json_write::list.
 template <class T, class F>
 Json json_list(const std::vector<T>& values, F&& write) {
   Json out = Json::array();
@@ -22,12 +19,12 @@ Json to_json(const VendorPurchases& v) {
 
 Json to_json(const ItemPurchases& i) {
   return {{"itemId", i.item_id},
-          {"sku", optional_json(i.sku)},
+          {"sku", json_write::optional(i.sku)},
           {"name", i.name},
-          {"category", optional_json(i.category)},
+          {"category", json_write::optional(i.category)},
           {"quantity", i.quantity},
           {"costCents", i.cost_cents},
-          {"averageUnitCostCents", optional_json(i.average_unit_cost_cents)},
+          {"averageUnitCostCents", json_write::optional(i.average_unit_cost_cents)},
           {"vendors", json_list(i.vendors, [](const VendorPurchases& v) { return to_json(v); })}};
 }
 
@@ -64,14 +61,14 @@ json_read::Read<void> read_record(const Json& value, CountInput& out) {
 }
 
 Json to_json(const ItemSummary& s) {
-  return {{"id", optional_json(s.item.id)},
-          {"sku", optional_json(s.item.sku)},
+  return {{"id", json_write::optional(s.item.id)},
+          {"sku", json_write::optional(s.item.sku)},
           {"name", s.item.name},
-          {"category", optional_json(s.item.category)},
-          {"accountId", optional_json(s.item.account_id)},
+          {"category", json_write::optional(s.item.category)},
+          {"accountId", json_write::optional(s.item.account_id)},
           {"isActive", s.item.is_active},
-          {"lastUnitCostCents", optional_json(s.last_unit_cost_cents)},
-          {"lastPurchased", optional_json(s.last_purchased)}};
+          {"lastUnitCostCents", json_write::optional(s.last_unit_cost_cents)},
+          {"lastPurchased", json_write::optional(s.last_purchased)}};
 }
 
 Json to_json(const Count& c) {
@@ -82,16 +79,16 @@ Json to_json(const Count& c) {
           {"valueCents", c.value_cents},
           {"ledgerBeforeCents", c.ledger_before_cents},
           {"adjustmentCents", c.adjustment_cents},
-          {"journalEntryId", optional_json(c.journal_entry_id)}};
+          {"journalEntryId", json_write::optional(c.journal_entry_id)}};
 }
 
 Json to_json(const CountLine& l) {
-  return {{"itemId", optional_json(l.item_id)},
-          {"sku", optional_json(l.sku)},
-          {"itemName", optional_json(l.item_name)},
+  return {{"itemId", json_write::optional(l.item_id)},
+          {"sku", json_write::optional(l.sku)},
+          {"itemName", json_write::optional(l.item_name)},
           {"description", l.description},
-          {"quantity", optional_json(l.quantity)},
-          {"unitCostCents", optional_json(l.unit_cost_cents)},
+          {"quantity", json_write::optional(l.quantity)},
+          {"unitCostCents", json_write::optional(l.unit_cost_cents)},
           {"valueCents", l.value_cents}};
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "json.hpp"
 
@@ -11,6 +12,15 @@ namespace json_write {
 template <class T>
 Json optional(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
+}
+
+// A list as a JSON array, each element written by its own to_json.
+template <class T>
+Json list(const std::vector<T>& items) {
+  Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(items.size());
+  for (const auto& item : items) out.push_back(to_json(item));
+  return out;
 }
 
 // Builds one JSON object key by key, in the order given: Record(3).add("id", id)... Appending

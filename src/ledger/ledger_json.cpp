@@ -1,12 +1,7 @@
 #include "ledger/ledger_json.hpp"
+#include "json/write.hpp"
 
 namespace ledger {
-namespace {
-
-Json optional_json(const std::optional<std::int64_t>& value) { return value ? Json(*value) : Json(nullptr); }
-Json optional_json(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-
-}  // namespace
 
 json_read::Read<void> read_record(const Json& value, NewJournalLine& out) {
   return json_read::Fields(value, "struct NewJournalLine")
@@ -47,8 +42,8 @@ Json to_json(const JournalEntry& entry) {
           {"date", entry.date},
           {"memo", entry.memo},
           {"source", entry.source},
-          {"voidedBy", optional_json(entry.voided_by)},
-          {"reverses", optional_json(entry.reverses)},
+          {"voidedBy", json_write::optional(entry.voided_by)},
+          {"reverses", json_write::optional(entry.reverses)},
           {"lines", std::move(lines)}};
 }
 
@@ -59,9 +54,9 @@ Json to_json(const Account& account) {
           {"type", account.type},
           {"isActive", account.is_active},
           {"isSystem", account.is_system},
-          {"gifiCode", optional_json(account.gifi_code)},
-          {"t2125Line", optional_json(account.t2125_line)},
-          {"t2125Effective", optional_json(account.t2125_effective)}};
+          {"gifiCode", json_write::optional(account.gifi_code)},
+          {"t2125Line", json_write::optional(account.t2125_line)},
+          {"t2125Effective", json_write::optional(account.t2125_effective)}};
 }
 
 }  // namespace ledger

@@ -1,13 +1,7 @@
 #include "payables/payables_json.hpp"
+#include "json/write.hpp"
 
-namespace {
-
-template <class T>
-Json optional_json(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 namespace payables::vendors {
 
@@ -34,31 +28,31 @@ json_read::Read<void> read_record(const Json& value, Vendor& out) {
 }
 
 Json to_json(const Vendor& v) {
-  return {{"id", optional_json(v.id)},
+  return {{"id", json_write::optional(v.id)},
           {"name", v.name},
-          {"contactName", optional_json(v.contact_name)},
-          {"email", optional_json(v.email)},
-          {"phone", optional_json(v.phone)},
-          {"addressLine1", optional_json(v.address_line1)},
-          {"addressLine2", optional_json(v.address_line2)},
-          {"city", optional_json(v.city)},
-          {"province", optional_json(v.province)},
-          {"postalCode", optional_json(v.postal_code)},
-          {"accountNumber", optional_json(v.account_number)},
-          {"taxNumber", optional_json(v.tax_number)},
-          {"defaultAccountId", optional_json(v.default_account_id)},
-          {"defaultTaxCodeId", optional_json(v.default_tax_code_id)},
+          {"contactName", json_write::optional(v.contact_name)},
+          {"email", json_write::optional(v.email)},
+          {"phone", json_write::optional(v.phone)},
+          {"addressLine1", json_write::optional(v.address_line1)},
+          {"addressLine2", json_write::optional(v.address_line2)},
+          {"city", json_write::optional(v.city)},
+          {"province", json_write::optional(v.province)},
+          {"postalCode", json_write::optional(v.postal_code)},
+          {"accountNumber", json_write::optional(v.account_number)},
+          {"taxNumber", json_write::optional(v.tax_number)},
+          {"defaultAccountId", json_write::optional(v.default_account_id)},
+          {"defaultTaxCodeId", json_write::optional(v.default_tax_code_id)},
           {"termsDays", v.terms_days},
-          {"notes", optional_json(v.notes)},
+          {"notes", json_write::optional(v.notes)},
           {"isActive", v.is_active}};
 }
 
 Json to_json(const VendorSummary& s) {
   return {{"id", s.id},
           {"name", s.name},
-          {"contactName", optional_json(s.contact_name)},
-          {"phone", optional_json(s.phone)},
-          {"email", optional_json(s.email)},
+          {"contactName", json_write::optional(s.contact_name)},
+          {"phone", json_write::optional(s.phone)},
+          {"email", json_write::optional(s.email)},
           {"isActive", s.is_active},
           {"balanceCents", s.balance_cents},
           {"overdueCents", s.overdue_cents}};
@@ -100,7 +94,7 @@ Json to_json(const Bill& b) {
           {"vendorName", b.vendor_name},
           {"isCredit", b.is_credit},
           {"isOpening", b.is_opening},
-          {"billNumber", optional_json(b.bill_number)},
+          {"billNumber", json_write::optional(b.bill_number)},
           {"billDate", b.bill_date},
           {"dueDate", b.due_date},
           {"memo", b.memo},
@@ -110,28 +104,28 @@ Json to_json(const Bill& b) {
           {"totalCents", b.total_cents},
           {"appliedCents", b.applied_cents},
           {"balanceCents", b.balance_cents},
-          {"journalEntryId", optional_json(b.journal_entry_id)}};
+          {"journalEntryId", json_write::optional(b.journal_entry_id)}};
 }
 
 Json to_json(const BillLine& l) {
-  return {{"accountId", optional_json(l.account_id)},
-          {"accountNumber", optional_json(l.account_number)},
-          {"accountName", optional_json(l.account_name)},
+  return {{"accountId", json_write::optional(l.account_id)},
+          {"accountNumber", json_write::optional(l.account_number)},
+          {"accountName", json_write::optional(l.account_name)},
           {"description", l.description},
           {"amountCents", l.amount_cents},
-          {"taxCodeId", optional_json(l.tax_code_id)},
-          {"taxCode", optional_json(l.tax_code)},
+          {"taxCodeId", json_write::optional(l.tax_code_id)},
+          {"taxCode", json_write::optional(l.tax_code)},
           {"taxCents", l.tax_cents},
-          {"itemId", optional_json(l.item_id)},
-          {"itemName", optional_json(l.item_name)},
-          {"quantity", optional_json(l.quantity)},
-          {"unitPriceCents", optional_json(l.unit_price_cents)}};
+          {"itemId", json_write::optional(l.item_id)},
+          {"itemName", json_write::optional(l.item_name)},
+          {"quantity", json_write::optional(l.quantity)},
+          {"unitPriceCents", json_write::optional(l.unit_price_cents)}};
 }
 
 Json to_json(const BillDetail& d) {
   return {{"bill", to_json(d.bill)},
-          {"lines", payables::json_list(d.lines)},
-          {"applications", payables::json_list(d.applications)}};
+          {"lines", json_write::list(d.lines)},
+          {"applications", json_write::list(d.applications)}};
 }
 
 json_read::Read<void> read_record(const Json& value, OpeningBalance& out) {
@@ -153,7 +147,7 @@ Json to_json(const OpenItem& i) {
           {"id", i.id},
           {"vendorId", i.vendor_id},
           {"vendorName", i.vendor_name},
-          {"number", optional_json(i.number)},
+          {"number", json_write::optional(i.number)},
           {"date", i.date},
           {"dueDate", i.due_date},
           {"openCents", i.open_cents}};
@@ -219,7 +213,7 @@ Json to_json(const Payment& p) {
           {"date", p.date},
           {"accountId", p.account_id},
           {"accountName", p.account_name},
-          {"chequeNumber", optional_json(p.cheque_number)},
+          {"chequeNumber", json_write::optional(p.cheque_number)},
           {"reference", p.reference},
           {"memo", p.memo},
           {"amountCents", p.amount_cents},
@@ -229,7 +223,7 @@ Json to_json(const Payment& p) {
 }
 
 Json to_json(const PaymentDetail& d) {
-  return {{"payment", to_json(d.payment)}, {"applications", payables::json_list(d.applications)}};
+  return {{"payment", to_json(d.payment)}, {"applications", json_write::list(d.applications)}};
 }
 
 }  // namespace payables::payments
@@ -277,13 +271,12 @@ Json to_json(const OwnerActivity& a) {
           {"date", a.date},
           {"memo", a.memo},
           {"source", a.source},
-          {"sourceId", optional_json(a.source_id)},
+          {"sourceId", json_write::optional(a.source_id)},
           {"amountCents", a.amount_cents}};
 }
 
 Json to_json(const OwnerAccount& a) {
-  return {
-      {"accountId", a.account_id}, {"balanceCents", a.balance_cents}, {"activity", payables::json_list(a.activity)}};
+  return {{"accountId", a.account_id}, {"balanceCents", a.balance_cents}, {"activity", json_write::list(a.activity)}};
 }
 
 }  // namespace payables::owner

@@ -1,6 +1,7 @@
 #pragma once
 // The payables records as the command interface reads and writes them.
 #include "json/read.hpp"
+#include "json/write.hpp"
 #include "json.hpp"
 #include "payables/allocations.hpp"
 #include "payables/attachments.hpp"
@@ -13,13 +14,6 @@
 namespace payables {
 
 // A list of records as a JSON array, each written by its to_json.
-template <class T>
-Json json_list(const std::vector<T>& items) {
-  Json out = Json::array();
-  for (const auto& item : items) out.push_back(to_json(item));
-  return out;
-}
-
 }  // namespace payables
 
 namespace payables::vendors {

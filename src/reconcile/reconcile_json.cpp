@@ -1,12 +1,8 @@
 #include "reconcile/reconcile_json.hpp"
+#include "json/write.hpp"
 
 namespace reconcile {
 namespace {
-
-template <class T>
-Json or_null(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
 
 Json to_json(const Line& line) {
   return Json{{"lineId", line.line_id}, {"entryId", line.entry_id},        {"date", line.date},
@@ -43,9 +39,9 @@ Json to_json(const ReconcilableAccount& a) {
               {"number", a.number},
               {"name", a.name},
               {"type", a.type},
-              {"lastStatementDate", or_null(a.last_statement_date)},
-              {"lastBalanceCents", or_null(a.last_balance_cents)},
-              {"draftId", or_null(a.draft_id)}};
+              {"lastStatementDate", json_write::optional(a.last_statement_date)},
+              {"lastBalanceCents", json_write::optional(a.last_balance_cents)},
+              {"draftId", json_write::optional(a.draft_id)}};
 }
 
 Json to_json(const Reconciliation& r) {
@@ -58,7 +54,7 @@ Json to_json(const Reconciliation& r) {
               {"statementBalanceCents", r.statement_balance_cents},
               {"openingBalanceCents", r.opening_balance_cents},
               {"status", r.status},
-              {"finishedAt", or_null(r.finished_at)},
+              {"finishedAt", json_write::optional(r.finished_at)},
               {"isLatest", r.is_latest}};
 }
 

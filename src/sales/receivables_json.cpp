@@ -1,20 +1,9 @@
 #include "sales/receivables_json.hpp"
+#include "json/write.hpp"
 
 #include "sales/sales_json.hpp"
 
 namespace {
-
-template <class T>
-Json or_null(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
-template <class T>
-Json json_list(const std::vector<T>& items) {
-  Json out = Json::array();
-  for (const auto& item : items) out.push_back(to_json(item));
-  return out;
-}
 
 Json labels() {
   Json out = Json::array();
@@ -70,15 +59,15 @@ Json to_json(const Payment& p) {
 
 Json to_json(const PaidInvoice& invoice) {
   return Json{{"invoiceId", invoice.invoice_id},
-              {"invoiceNumber", or_null(invoice.invoice_number)},
+              {"invoiceNumber", json_write::optional(invoice.invoice_number)},
               {"invoiceDate", invoice.invoice_date},
               {"amountCents", invoice.amount_cents}};
 }
 
 Json to_json(const PaymentDetail& detail) {
   return Json{{"payment", to_json(detail.payment)},
-              {"invoices", json_list(detail.invoices)},
-              {"applications", json_list(detail.applications)}};
+              {"invoices", json_write::list(detail.invoices)},
+              {"applications", json_write::list(detail.applications)}};
 }
 
 }  // namespace sales::payments
@@ -88,7 +77,7 @@ namespace sales::aging {
 Json to_json(const AgingItem& item) {
   return Json{{"kind", item.kind},
               {"id", item.id},
-              {"number", or_null(item.number)},
+              {"number", json_write::optional(item.number)},
               {"date", item.date},
               {"dueDate", item.due_date},
               {"daysOverdue", item.days_overdue},
@@ -101,13 +90,13 @@ Json to_json(const AgingCustomer& customer) {
               {"customerName", customer.customer_name},
               {"buckets", customer.buckets},
               {"totalCents", customer.total_cents},
-              {"items", json_list(customer.items)}};
+              {"items", json_write::list(customer.items)}};
 }
 
 Json to_json(const AgingReport& report) {
   return Json{{"asOf", report.as_of},
               {"bucketLabels", labels()},
-              {"customers", json_list(report.customers)},
+              {"customers", json_write::list(report.customers)},
               {"buckets", report.buckets},
               {"totalCents", report.total_cents},
               {"ledgerBalanceCents", report.ledger_balance_cents}};
@@ -121,8 +110,8 @@ Json to_json(const StatementLine& line) {
   return Json{{"date", line.date},
               {"kind", line.kind},
               {"id", line.id},
-              {"number", or_null(line.number)},
-              {"dueDate", or_null(line.due_date)},
+              {"number", json_write::optional(line.number)},
+              {"dueDate", json_write::optional(line.due_date)},
               {"chargeCents", line.charge_cents},
               {"creditCents", line.credit_cents},
               {"balanceCents", line.balance_cents}};
@@ -131,7 +120,7 @@ Json to_json(const StatementLine& line) {
 Json to_json(const OpenDocument& open) {
   return Json{{"kind", open.kind},
               {"id", open.id},
-              {"number", or_null(open.number)},
+              {"number", json_write::optional(open.number)},
               {"date", open.date},
               {"dueDate", open.due_date},
               {"openCents", open.open_cents}};
@@ -142,11 +131,11 @@ Json to_json(const Statement& s) {
               {"from", s.from},
               {"to", s.to},
               {"openingBalanceCents", s.opening_balance_cents},
-              {"lines", json_list(s.lines)},
+              {"lines", json_write::list(s.lines)},
               {"closingBalanceCents", s.closing_balance_cents},
               {"bucketLabels", labels()},
               {"buckets", s.buckets},
-              {"open", json_list(s.open)}};
+              {"open", json_write::list(s.open)}};
 }
 
 }  // namespace sales::statements

@@ -6,14 +6,6 @@ namespace {
 
 using json_write::Record;
 
-template <class T>
-Json json_list(const std::vector<T>& items) {
-  Json out = Json::array();
-  out.get_ref<Json::array_t&>().reserve(items.size());
-  for (const auto& item : items) out.push_back(to_json(item));
-  return out;
-}
-
 }  // namespace
 
 namespace sales::customers {
@@ -214,9 +206,9 @@ Json to_json(const InvoicePayment& p) {
 Json to_json(const InvoiceDetail& d) {
   return Record(4)
       .add("invoice", to_json(d.invoice))
-      .add("lines", json_list(d.lines))
-      .add("payments", json_list(d.payments))
-      .add("applications", json_list(d.applications));
+      .add("lines", json_write::list(d.lines))
+      .add("payments", json_write::list(d.payments))
+      .add("applications", json_write::list(d.applications));
 }
 
 }  // namespace sales::invoices
