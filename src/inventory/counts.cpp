@@ -6,13 +6,13 @@
 #include "ledger/document_void.hpp"
 #include "ledger/posting.hpp"
 #include "money.hpp"
-#include "payables/rows.hpp"
+#include "db/rows.hpp"
 #include "text/unicode.hpp"
 
 namespace inventory {
 namespace {
 
-namespace rows = payables::rows;
+namespace rows = db::rows;
 
 constexpr std::string_view count_columns =
     "id, date, memo, CASE WHEN voided_at IS NOT NULL THEN 'voided' ELSE status END, value_cents, "

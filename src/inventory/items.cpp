@@ -1,13 +1,13 @@
 #include "inventory/items.hpp"
 
 #include "money.hpp"
-#include "payables/rows.hpp"
+#include "db/rows.hpp"
 #include "payables/vendors.hpp"
 #include "text/unicode.hpp"
 
 namespace inventory {
 
-namespace rows = payables::rows;
+namespace rows = db::rows;
 
 std::optional<std::string> trimmed(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;

@@ -2,12 +2,12 @@
 
 #include "db/connection.hpp"
 #include "money.hpp"
-#include "payables/rows.hpp"
+#include "db/rows.hpp"
 
 namespace inventory {
 namespace {
 
-namespace rows = payables::rows;
+namespace rows = db::rows;
 
 Status check_period(db::Connection& conn, const std::string& from, const std::string& to) {
   for (const auto* date : {&from, &to}) {

@@ -4,7 +4,7 @@
 
 #include "db/connection.hpp"
 #include "ledger/format.hpp"
-#include "payables/rows.hpp"
+#include "db/rows.hpp"
 
 namespace payables::allocations {
 namespace {
@@ -40,14 +40,14 @@ ORDER BY v.name COLLATE NOCASE, i.vendor_id, i.due_date, i.date, i.id)";
 
 Result<OpenItem> open_item_from_row(const db::Statement& row) {
   OpenItem item;
-  BEX_ASSIGN(item.kind, rows::text(row, 0));
-  BEX_ASSIGN(item.id, rows::int64(row, 1));
-  BEX_ASSIGN(item.vendor_id, rows::int64(row, 2));
-  BEX_ASSIGN(item.vendor_name, rows::text(row, 3));
-  BEX_ASSIGN(item.number, rows::optional_text(row, 4));
-  BEX_ASSIGN(item.date, rows::text(row, 5));
-  BEX_ASSIGN(item.due_date, rows::text(row, 6));
-  BEX_ASSIGN(item.open_cents, rows::int64(row, 7));
+  BEX_ASSIGN(item.kind, db::rows::text(row, 0));
+  BEX_ASSIGN(item.id, db::rows::int64(row, 1));
+  BEX_ASSIGN(item.vendor_id, db::rows::int64(row, 2));
+  BEX_ASSIGN(item.vendor_name, db::rows::text(row, 3));
+  BEX_ASSIGN(item.number, db::rows::optional_text(row, 4));
+  BEX_ASSIGN(item.date, db::rows::text(row, 5));
+  BEX_ASSIGN(item.due_date, db::rows::text(row, 6));
+  BEX_ASSIGN(item.open_cents, db::rows::int64(row, 7));
   return item;
 }
 
@@ -59,13 +59,13 @@ Result<std::string> label(db::Connection& conn, std::string_view kind, std::int6
       std::optional<std::int64_t> cheque;
       std::string reference;
     };
-    BEX_ASSIGN(auto found, rows::lookup(
+    BEX_ASSIGN(auto found, db::rows::lookup(
                                conn, "SELECT date, cheque_number, reference FROM bill_payments WHERE id = ?1",
                                [](const db::Statement& row) -> Result<Payment> {
                                  Payment p;
-                                 BEX_ASSIGN(p.date, rows::text(row, 0));
-                                 BEX_ASSIGN(p.cheque, rows::optional_int64(row, 1));
-                                 BEX_ASSIGN(p.reference, rows::text(row, 2));
+                                 BEX_ASSIGN(p.date, db::rows::text(row, 0));
+                                 BEX_ASSIGN(p.cheque, db::rows::optional_int64(row, 1));
+                                 BEX_ASSIGN(p.reference, db::rows::text(row, 2));
                                  return p;
                                },
                                id));
@@ -79,12 +79,12 @@ Result<std::string> label(db::Connection& conn, std::string_view kind, std::int6
     std::optional<std::string> number;
     std::string date;
   };
-  BEX_ASSIGN(auto found, rows::lookup(
+  BEX_ASSIGN(auto found, db::rows::lookup(
                              conn, "SELECT bill_number, bill_date FROM bills WHERE id = ?1",
                              [](const db::Statement& row) -> Result<BillName> {
                                BillName b;
-                               BEX_ASSIGN(b.number, rows::optional_text(row, 0));
-                               BEX_ASSIGN(b.date, rows::text(row, 1));
+                               BEX_ASSIGN(b.number, db::rows::optional_text(row, 0));
+                               BEX_ASSIGN(b.date, db::rows::text(row, 1));
                                return b;
                              },
                              id));
@@ -98,8 +98,8 @@ Result<std::string> label(db::Connection& conn, std::string_view kind, std::int6
 
 Result<std::vector<OpenItem>> open_items(db::Connection& conn, std::string_view as_of,
                                          std::optional<std::int64_t> vendor_id) {
-  BEX_ASSIGN(auto stmt, rows::bound(conn, open_items_sql, as_of, vendor_id));
-  return rows::read_all<OpenItem>(stmt, open_item_from_row);
+  BEX_ASSIGN(auto stmt, db::rows::bound(conn, open_items_sql, as_of, vendor_id));
+  return db::rows::read_all<OpenItem>(stmt, open_item_from_row);
 }
 
 Result<std::vector<Application>> for_document(db::Connection& conn, std::string_view kind, std::int64_t id) {
@@ -113,20 +113,21 @@ Result<std::vector<Application>> for_document(db::Connection& conn, std::string_
   } else {
     return invalid("Unknown document type.");
   }
-  BEX_ASSIGN(auto stmt, rows::bound(conn,
-                                    "SELECT a.id, a.date, a.amount_cents, e.id IS NOT NULL, " + other +
-                                        " FROM ap_allocations a LEFT JOIN effective_ap_allocations e ON e.id = a.id"
-                                        " WHERE a." +
-                                        column + " = ?1 ORDER BY a.date, a.id",
-                                    id));
-  BEX_ASSIGN(auto applications, rows::read_all<Application>(stmt, [](const db::Statement& row) -> Result<Application> {
+  BEX_ASSIGN(auto stmt, db::rows::bound(conn,
+                                        "SELECT a.id, a.date, a.amount_cents, e.id IS NOT NULL, " + other +
+                                            " FROM ap_allocations a LEFT JOIN effective_ap_allocations e ON e.id = a.id"
+                                            " WHERE a." +
+                                            column + " = ?1 ORDER BY a.date, a.id",
+                                        id));
+  BEX_ASSIGN(auto applications,
+             db::rows::read_all<Application>(stmt, [](const db::Statement& row) -> Result<Application> {
                Application a;
-               BEX_ASSIGN(a.id, rows::int64(row, 0));
-               BEX_ASSIGN(a.date, rows::text(row, 1));
-               BEX_ASSIGN(a.amount_cents, rows::int64(row, 2));
-               BEX_ASSIGN(a.effective, rows::boolean(row, 3));
-               BEX_ASSIGN(a.kind, rows::text(row, 4));
-               BEX_ASSIGN(a.doc_id, rows::int64(row, 5));
+               BEX_ASSIGN(a.id, db::rows::int64(row, 0));
+               BEX_ASSIGN(a.date, db::rows::text(row, 1));
+               BEX_ASSIGN(a.amount_cents, db::rows::int64(row, 2));
+               BEX_ASSIGN(a.effective, db::rows::boolean(row, 3));
+               BEX_ASSIGN(a.kind, db::rows::text(row, 4));
+               BEX_ASSIGN(a.doc_id, db::rows::int64(row, 5));
                return a;
              }));
   for (auto& a : applications) {
@@ -138,23 +139,23 @@ Result<std::vector<Application>> for_document(db::Connection& conn, std::string_
 Result<std::optional<Remaining>> remaining(db::Connection& conn, std::string_view kind, std::int64_t id) {
   auto read = [](const db::Statement& row) -> Result<Remaining> {
     Remaining r;
-    BEX_ASSIGN(r.vendor_id, rows::int64(row, 0));
-    BEX_ASSIGN(r.date, rows::text(row, 1));
-    BEX_ASSIGN(r.open_cents, rows::int64(row, 2));
+    BEX_ASSIGN(r.vendor_id, db::rows::int64(row, 0));
+    BEX_ASSIGN(r.date, db::rows::text(row, 1));
+    BEX_ASSIGN(r.open_cents, db::rows::int64(row, 2));
     return r;
   };
   if (kind == "payment" || kind == "refund")
-    return rows::lookup(conn,
-                        "SELECT vendor_id, date, amount_cents - COALESCE((SELECT SUM(amount_cents) FROM "
-                        "effective_ap_allocations WHERE payment_id = ?1 OR refund_id = ?1), 0) FROM bill_payments "
-                        "WHERE id = ?1 AND voided_at IS NULL AND is_refund = ?2",
-                        read, id, kind == "refund");
+    return db::rows::lookup(conn,
+                            "SELECT vendor_id, date, amount_cents - COALESCE((SELECT SUM(amount_cents) FROM "
+                            "effective_ap_allocations WHERE payment_id = ?1 OR refund_id = ?1), 0) FROM bill_payments "
+                            "WHERE id = ?1 AND voided_at IS NULL AND is_refund = ?2",
+                            read, id, kind == "refund");
   if (kind == "bill" || kind == "credit")
-    return rows::lookup(conn,
-                        "SELECT vendor_id, bill_date, total_cents - COALESCE((SELECT SUM(amount_cents) FROM "
-                        "effective_ap_allocations WHERE bill_id = ?1 OR credit_id = ?1), 0) FROM effective_bills "
-                        "WHERE id = ?1 AND is_credit = ?2",
-                        read, id, kind == "credit");
+    return db::rows::lookup(conn,
+                            "SELECT vendor_id, bill_date, total_cents - COALESCE((SELECT SUM(amount_cents) FROM "
+                            "effective_ap_allocations WHERE bill_id = ?1 OR credit_id = ?1), 0) FROM effective_bills "
+                            "WHERE id = ?1 AND is_credit = ?2",
+                            read, id, kind == "credit");
   return invalid("Unknown document type.");
 }
 
@@ -205,9 +206,9 @@ Status apply_to_bills(db::Connection& conn, const ApplyInput& input) {
 }
 
 Status remove(db::Connection& conn, std::int64_t id) {
-  BEX_ASSIGN(auto found, rows::lookup(
+  BEX_ASSIGN(auto found, db::rows::lookup(
                              conn, "SELECT refund_id FROM ap_allocations WHERE id = ?1",
-                             [](const db::Statement& row) { return rows::optional_int64(row, 0); }, id));
+                             [](const db::Statement& row) { return db::rows::optional_int64(row, 0); }, id));
   if (!found) return invalid("That application wasn't found.");
   if (*found) return invalid("A refund can't be unmatched. Void the refund instead.");
   BEX_TRY(conn.execute("DELETE FROM ap_allocations WHERE id = ?1", id));

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "text/unicode.hpp"
-#include "payables/rows.hpp"
+#include "db/rows.hpp"
 
 namespace payables::attachments {
 namespace {
@@ -103,22 +103,22 @@ Status save(db::Connection& conn, std::int64_t bill_id, const Attachment& attach
   std::string name = text::trim_white_space(attachment.file_name);
   if (name.empty()) name = "invoice";
   BEX_TRY(conn.execute("DELETE FROM bill_attachments WHERE bill_id = ?1", bill_id));
-  BEX_ASSIGN(auto insert, rows::bound(conn,
-                                      "INSERT INTO bill_attachments (bill_id, file_name, media_type, data) "
-                                      "VALUES (?1, ?2, ?3, ?4)",
-                                      bill_id, name, attachment.media_type, std::nullopt));
+  BEX_ASSIGN(auto insert, db::rows::bound(conn,
+                                          "INSERT INTO bill_attachments (bill_id, file_name, media_type, data) "
+                                          "VALUES (?1, ?2, ?3, ?4)",
+                                          bill_id, name, attachment.media_type, std::nullopt));
   BEX_TRY(insert.bind_blob(4, bytes.data(), bytes.size()));
   return insert.run();
 }
 
 Result<std::optional<Attachment>> get(db::Connection& conn, std::int64_t bill_id) {
-  return rows::lookup(
+  return db::rows::lookup(
       conn, "SELECT file_name, media_type, data FROM bill_attachments WHERE bill_id = ?1 ORDER BY id DESC LIMIT 1",
       [](const db::Statement& row) -> Result<Attachment> {
         Attachment a;
-        BEX_ASSIGN(a.file_name, rows::text(row, 0));
-        BEX_ASSIGN(a.media_type, rows::text(row, 1));
-        BEX_ASSIGN(auto bytes, rows::bytes(row, 2));
+        BEX_ASSIGN(a.file_name, db::rows::text(row, 0));
+        BEX_ASSIGN(a.media_type, db::rows::text(row, 1));
+        BEX_ASSIGN(auto bytes, db::rows::bytes(row, 2));
         a.data_base64 = encode_base64(bytes);
         return a;
       },

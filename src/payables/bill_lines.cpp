@@ -2,7 +2,7 @@
 #include "text/unicode.hpp"
 #include "money.hpp"
 #include "payables/bills.hpp"
-#include "payables/rows.hpp"
+#include "db/rows.hpp"
 #include "payables/vendors.hpp"
 #include "tax/tax_codes.hpp"
 
@@ -61,9 +61,9 @@ Result<CheckedLine> check_line(db::Connection& conn, const BillLineInput& line, 
 
   if (line.item_id) {
     if (!inventory_on) return refuse("Inventory is turned off for this company, so lines can't have items.");
-    BEX_ASSIGN(auto item, rows::lookup(
+    BEX_ASSIGN(auto item, db::rows::lookup(
                               conn, "SELECT id FROM inventory_items WHERE id = ?1",
-                              [](const db::Statement& row) { return rows::int64(row, 0); }, *line.item_id));
+                              [](const db::Statement& row) { return db::rows::int64(row, 0); }, *line.item_id));
     if (!item) return refuse("choose an item.");
   }
 

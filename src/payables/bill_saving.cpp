@@ -13,7 +13,7 @@
 #include "modules/modules.hpp"
 #include "money.hpp"
 #include "payables/bills.hpp"
-#include "payables/rows.hpp"
+#include "db/rows.hpp"
 #include "payables/vendors.hpp"
 
 namespace payables::bills {
@@ -44,33 +44,33 @@ struct Stored {
 };
 
 Result<std::optional<Stored>> stored_bill(db::Connection& conn, std::int64_t id) {
-  return rows::lookup(
+  return db::rows::lookup(
       conn, "SELECT status, is_credit, is_opening, voided_at, journal_entry_id, vendor_id FROM bills WHERE id = ?1",
       [](const db::Statement& row) -> Result<Stored> {
         Stored s;
-        BEX_ASSIGN(s.status, rows::text(row, 0));
-        BEX_ASSIGN(s.is_credit, rows::boolean(row, 1));
-        BEX_ASSIGN(s.is_opening, rows::boolean(row, 2));
-        BEX_ASSIGN(s.voided_at, rows::optional_text(row, 3));
-        BEX_ASSIGN(s.entry_id, rows::optional_int64(row, 4));
-        BEX_ASSIGN(s.vendor_id, rows::int64(row, 5));
+        BEX_ASSIGN(s.status, db::rows::text(row, 0));
+        BEX_ASSIGN(s.is_credit, db::rows::boolean(row, 1));
+        BEX_ASSIGN(s.is_opening, db::rows::boolean(row, 2));
+        BEX_ASSIGN(s.voided_at, db::rows::optional_text(row, 3));
+        BEX_ASSIGN(s.entry_id, db::rows::optional_int64(row, 4));
+        BEX_ASSIGN(s.vendor_id, db::rows::int64(row, 5));
         return s;
       },
       id);
 }
 
 Result<std::int64_t> applied_cents(db::Connection& conn, std::int64_t bill_id) {
-  return rows::aggregate(conn,
-                         "SELECT COALESCE(SUM(amount_cents), 0) FROM effective_ap_allocations "
-                         "WHERE bill_id = ?1 OR credit_id = ?1",
-                         bill_id);
+  return db::rows::aggregate(conn,
+                             "SELECT COALESCE(SUM(amount_cents), 0) FROM effective_ap_allocations "
+                             "WHERE bill_id = ?1 OR credit_id = ?1",
+                             bill_id);
 }
 
 Result<bool> anything_applied(db::Connection& conn, std::int64_t bill_id) {
-  BEX_ASSIGN(auto found, rows::aggregate(conn,
-                                         "SELECT EXISTS (SELECT 1 FROM effective_ap_allocations "
-                                         "WHERE bill_id = ?1 OR credit_id = ?1)",
-                                         bill_id));
+  BEX_ASSIGN(auto found, db::rows::aggregate(conn,
+                                             "SELECT EXISTS (SELECT 1 FROM effective_ap_allocations "
+                                             "WHERE bill_id = ?1 OR credit_id = ?1)",
+                                             bill_id));
   return found != 0;
 }
 
@@ -79,12 +79,12 @@ Result<bool> anything_applied(db::Connection& conn, std::int64_t bill_id) {
 Status check_number(db::Connection& conn, const BillInput& input, const std::optional<std::string>& number,
                     const Kind& kind, const std::string& vendor_name) {
   if (!number) return {};
-  BEX_ASSIGN(auto earlier, rows::lookup(
+  BEX_ASSIGN(auto earlier, db::rows::lookup(
                                conn,
                                "SELECT bill_date FROM bills WHERE vendor_id = ?1 AND bill_number = ?2 COLLATE NOCASE "
                                "AND is_credit = ?3 AND voided_at IS NULL AND id IS NOT ?4 ORDER BY id LIMIT 1",
-                               [](const db::Statement& row) { return rows::text(row, 0); }, input.vendor_id, *number,
-                               input.is_credit, input.id));
+                               [](const db::Statement& row) { return db::rows::text(row, 0); }, input.vendor_id,
+                               *number, input.is_credit, input.id));
   if (!earlier) return {};
   return invalid(kind.capital + " " + *number + " from " + vendor_name + " has already been entered (dated " +
                  *earlier + ").");
@@ -146,15 +146,15 @@ Result<ledger::NewJournalEntry> journal_entry(db::Connection& conn, const std::s
 
 Status check_changeable(db::Connection& conn, std::int64_t bill_id, std::int64_t entry_id,
                         std::int64_t stored_vendor_id, std::int64_t new_vendor_id, std::string_view kind_word) {
-  BEX_ASSIGN(auto date, rows::lookup(
+  BEX_ASSIGN(auto date, db::rows::lookup(
                             conn, "SELECT date FROM journal_entries WHERE id = ?1",
-                            [](const db::Statement& row) { return rows::text(row, 0); }, entry_id));
+                            [](const db::Statement& row) { return db::rows::text(row, 0); }, entry_id));
   if (!date) return fail(db::Connection::no_rows());
   BEX_TRY(ledger::check_unlocked(conn, *date));
-  BEX_ASSIGN(auto ticked, rows::aggregate(conn,
-                                          "SELECT EXISTS (SELECT 1 FROM journal_lines WHERE entry_id = ?1 "
-                                          "AND reconciliation_id IS NOT NULL)",
-                                          entry_id));
+  BEX_ASSIGN(auto ticked, db::rows::aggregate(conn,
+                                              "SELECT EXISTS (SELECT 1 FROM journal_lines WHERE entry_id = ?1 "
+                                              "AND reconciliation_id IS NOT NULL)",
+                                              entry_id));
   if (ticked)
     return invalid("This " + std::string(kind_word) +
                    " is ticked in a bank reconciliation, so it can't be changed. Untick it there first.");

@@ -4,7 +4,7 @@
 #include "ledger/accounts.hpp"
 #include "ledger/posting.hpp"
 #include "money.hpp"
-#include "payables/rows.hpp"
+#include "db/rows.hpp"
 #include "text/unicode.hpp"
 
 namespace payables::owner {
@@ -14,12 +14,12 @@ constexpr std::string_view owner_account_number = "2500";
 
 Result<OwnerActivity> activity_from_row(const db::Statement& row) {
   OwnerActivity a;
-  BEX_ASSIGN(a.entry_id, rows::int64(row, 0));
-  BEX_ASSIGN(a.date, rows::text(row, 1));
-  BEX_ASSIGN(a.memo, rows::text(row, 2));
-  BEX_ASSIGN(a.source, rows::text(row, 3));
-  BEX_ASSIGN(a.source_id, rows::optional_int64(row, 4));
-  BEX_ASSIGN(a.amount_cents, rows::int64(row, 5));
+  BEX_ASSIGN(a.entry_id, db::rows::int64(row, 0));
+  BEX_ASSIGN(a.date, db::rows::text(row, 1));
+  BEX_ASSIGN(a.memo, db::rows::text(row, 2));
+  BEX_ASSIGN(a.source, db::rows::text(row, 3));
+  BEX_ASSIGN(a.source_id, db::rows::optional_int64(row, 4));
+  BEX_ASSIGN(a.amount_cents, db::rows::int64(row, 5));
   return a;
 }
 
@@ -33,13 +33,13 @@ struct PayingAccount {
 Result<OwnerAccount> account(db::Connection& conn) {
   OwnerAccount out;
   BEX_ASSIGN(out.account_id, ledger::account_id_by_number(conn, owner_account_number));
-  BEX_ASSIGN(auto stmt, rows::bound(conn,
-                                    "SELECT e.id, e.date, e.memo, e.source, e.source_id, "
-                                    "SUM(l.credit_cents - l.debit_cents) FROM journal_lines l "
-                                    "JOIN journal_entries e ON e.id = l.entry_id WHERE l.account_id = ?1 "
-                                    "GROUP BY e.id ORDER BY e.date DESC, e.id DESC",
-                                    out.account_id));
-  BEX_ASSIGN(out.activity, rows::read_all<OwnerActivity>(stmt, activity_from_row));
+  BEX_ASSIGN(auto stmt, db::rows::bound(conn,
+                                        "SELECT e.id, e.date, e.memo, e.source, e.source_id, "
+                                        "SUM(l.credit_cents - l.debit_cents) FROM journal_lines l "
+                                        "JOIN journal_entries e ON e.id = l.entry_id WHERE l.account_id = ?1 "
+                                        "GROUP BY e.id ORDER BY e.date DESC, e.id DESC",
+                                        out.account_id));
+  BEX_ASSIGN(out.activity, db::rows::read_all<OwnerActivity>(stmt, activity_from_row));
   money::Sum balance;
   for (const auto& a : out.activity) BEX_TRY(balance.add(a.amount_cents));
   out.balance_cents = balance.total();
@@ -51,12 +51,12 @@ Result<std::int64_t> reimburse(db::Connection& conn, const ReimbursementInput& i
     BEX_ASSIGN(bool date_ok, db::is_valid_date(c, input.date));
     if (!date_ok) return invalid("Enter the date you paid yourself back.");
     if (input.amount_cents < 1) return invalid("Enter the amount you paid yourself back.");
-    BEX_ASSIGN(auto paying, rows::lookup(
+    BEX_ASSIGN(auto paying, db::rows::lookup(
                                 c, "SELECT type, is_active FROM accounts WHERE id = ?1",
                                 [](const db::Statement& row) -> Result<PayingAccount> {
                                   PayingAccount a;
-                                  BEX_ASSIGN(a.type, rows::text(row, 0));
-                                  BEX_ASSIGN(a.is_active, rows::boolean(row, 1));
+                                  BEX_ASSIGN(a.type, db::rows::text(row, 0));
+                                  BEX_ASSIGN(a.is_active, db::rows::boolean(row, 1));
                                   return a;
                                 },
                                 input.account_id));

@@ -9,7 +9,7 @@
 #include "ledger/posting.hpp"
 #include "ledger/reversal.hpp"
 #include "money.hpp"
-#include "payables/rows.hpp"
+#include "db/rows.hpp"
 #include "payables/vendors.hpp"
 #include "text/unicode.hpp"
 
@@ -30,13 +30,13 @@ struct PayingAccount {
 };
 
 Status check_payment_account(db::Connection& conn, std::int64_t account_id) {
-  BEX_ASSIGN(auto found, rows::lookup(
+  BEX_ASSIGN(auto found, db::rows::lookup(
                              conn, "SELECT number, type, is_active FROM accounts WHERE id = ?1",
                              [](const db::Statement& row) -> Result<PayingAccount> {
                                PayingAccount a;
-                               BEX_ASSIGN(a.number, rows::text(row, 0));
-                               BEX_ASSIGN(a.type, rows::text(row, 1));
-                               BEX_ASSIGN(a.is_active, rows::boolean(row, 2));
+                               BEX_ASSIGN(a.number, db::rows::text(row, 0));
+                               BEX_ASSIGN(a.type, db::rows::text(row, 1));
+                               BEX_ASSIGN(a.is_active, db::rows::boolean(row, 2));
                                return a;
                              },
                              account_id));
@@ -68,9 +68,9 @@ Result<std::int64_t> check_allocations(const PaymentInput& input, std::vector<Al
 
 Status check_cheque(db::Connection& conn, std::int64_t account_id, std::int64_t cheque) {
   if (cheque < 1) return invalid("Cheque numbers are whole numbers above zero.");
-  BEX_ASSIGN(auto used, rows::lookup(
+  BEX_ASSIGN(auto used, db::rows::lookup(
                             conn, "SELECT date FROM bill_payments WHERE account_id = ?1 AND cheque_number = ?2",
-                            [](const db::Statement& row) { return rows::text(row, 0); }, account_id, cheque));
+                            [](const db::Statement& row) { return db::rows::text(row, 0); }, account_id, cheque));
   if (used) return invalid("Cheque " + std::to_string(cheque) + " was already used on " + *used + ".");
   return {};
 }
@@ -138,22 +138,22 @@ Result<std::int64_t> create_in(db::Connection& conn, const PaymentInput& input) 
 
 Result<Payment> payment_from_row(const db::Statement& row) {
   Payment p;
-  BEX_ASSIGN(p.status, rows::text(row, 12));
-  BEX_ASSIGN(p.id, rows::int64(row, 0));
-  BEX_ASSIGN(p.vendor_id, rows::int64(row, 1));
-  BEX_ASSIGN(p.vendor_name, rows::text(row, 2));
-  BEX_ASSIGN(p.is_refund, rows::boolean(row, 3));
-  BEX_ASSIGN(p.date, rows::text(row, 4));
-  BEX_ASSIGN(p.account_id, rows::int64(row, 5));
-  BEX_ASSIGN(p.account_name, rows::text(row, 6));
-  BEX_ASSIGN(p.cheque_number, rows::optional_int64(row, 7));
-  BEX_ASSIGN(p.reference, rows::text(row, 8));
-  BEX_ASSIGN(p.memo, rows::text(row, 9));
-  BEX_ASSIGN(p.amount_cents, rows::int64(row, 10));
+  BEX_ASSIGN(p.status, db::rows::text(row, 12));
+  BEX_ASSIGN(p.id, db::rows::int64(row, 0));
+  BEX_ASSIGN(p.vendor_id, db::rows::int64(row, 1));
+  BEX_ASSIGN(p.vendor_name, db::rows::text(row, 2));
+  BEX_ASSIGN(p.is_refund, db::rows::boolean(row, 3));
+  BEX_ASSIGN(p.date, db::rows::text(row, 4));
+  BEX_ASSIGN(p.account_id, db::rows::int64(row, 5));
+  BEX_ASSIGN(p.account_name, db::rows::text(row, 6));
+  BEX_ASSIGN(p.cheque_number, db::rows::optional_int64(row, 7));
+  BEX_ASSIGN(p.reference, db::rows::text(row, 8));
+  BEX_ASSIGN(p.memo, db::rows::text(row, 9));
+  BEX_ASSIGN(p.amount_cents, db::rows::int64(row, 10));
   if (p.status == "posted") {
-    BEX_ASSIGN(p.unapplied_cents, rows::int64(row, 11));
+    BEX_ASSIGN(p.unapplied_cents, db::rows::int64(row, 11));
   }
-  BEX_ASSIGN(p.journal_entry_id, rows::int64(row, 13));
+  BEX_ASSIGN(p.journal_entry_id, db::rows::int64(row, 13));
   return p;
 }
 
@@ -162,7 +162,7 @@ Result<std::int64_t> create(db::Connection& conn, const PaymentInput& input) {
 }
 
 Result<PaymentDetail> get(db::Connection& conn, std::int64_t id) {
-  BEX_ASSIGN(auto found, rows::lookup(conn, std::string(payment_query) + "WHERE p.id = ?1", payment_from_row, id));
+  BEX_ASSIGN(auto found, db::rows::lookup(conn, std::string(payment_query) + "WHERE p.id = ?1", payment_from_row, id));
   if (!found) return invalid("Payment not found.");
   PaymentDetail detail{std::move(*found), {}};
   BEX_ASSIGN(detail.applications, allocations::for_document(conn, detail.payment.is_refund ? "refund" : "payment", id));
@@ -170,11 +170,11 @@ Result<PaymentDetail> get(db::Connection& conn, std::int64_t id) {
 }
 
 Result<std::vector<Payment>> list(db::Connection& conn, std::optional<std::int64_t> vendor_id) {
-  BEX_ASSIGN(auto stmt, rows::bound(conn,
-                                    std::string(payment_query) +
-                                        "WHERE ?1 IS NULL OR p.vendor_id = ?1 ORDER BY p.date DESC, p.id DESC",
-                                    vendor_id));
-  return rows::read_all<Payment>(stmt, payment_from_row);
+  BEX_ASSIGN(auto stmt, db::rows::bound(conn,
+                                        std::string(payment_query) +
+                                            "WHERE ?1 IS NULL OR p.vendor_id = ?1 ORDER BY p.date DESC, p.id DESC",
+                                        vendor_id));
+  return db::rows::read_all<Payment>(stmt, payment_from_row);
 }
 
 Status void_payment(db::Connection& conn, std::int64_t id) {
@@ -184,23 +184,23 @@ Status void_payment(db::Connection& conn, std::int64_t id) {
     bool is_refund;
   };
   return db::in_transaction(conn, [&](db::Connection& c) -> Status {
-    BEX_ASSIGN(auto stored, rows::lookup(
+    BEX_ASSIGN(auto stored, db::rows::lookup(
                                 c, "SELECT voided_at, journal_entry_id, is_refund FROM bill_payments WHERE id = ?1",
                                 [](const db::Statement& row) -> Result<Stored> {
                                   Stored s;
-                                  BEX_ASSIGN(s.voided_at, rows::optional_text(row, 0));
-                                  BEX_ASSIGN(s.entry_id, rows::int64(row, 1));
-                                  BEX_ASSIGN(s.is_refund, rows::boolean(row, 2));
+                                  BEX_ASSIGN(s.voided_at, db::rows::optional_text(row, 0));
+                                  BEX_ASSIGN(s.entry_id, db::rows::int64(row, 1));
+                                  BEX_ASSIGN(s.is_refund, db::rows::boolean(row, 2));
                                   return s;
                                 },
                                 id));
     if (!stored) return invalid("Payment not found.");
     if (stored->voided_at) return invalid("This has already been voided.");
     if (!stored->is_refund) {
-      BEX_ASSIGN(auto refunded, rows::aggregate(c,
-                                                "SELECT COUNT(*) FROM effective_ap_allocations "
-                                                "WHERE payment_id = ?1 AND refund_id IS NOT NULL",
-                                                id));
+      BEX_ASSIGN(auto refunded, db::rows::aggregate(c,
+                                                    "SELECT COUNT(*) FROM effective_ap_allocations "
+                                                    "WHERE payment_id = ?1 AND refund_id IS NOT NULL",
+                                                    id));
       if (refunded > 0) return invalid("The vendor refunded part of this payment. Void the refund first.");
     }
     BEX_ASSIGN(auto reversal,
@@ -214,9 +214,9 @@ Status void_payment(db::Connection& conn, std::int64_t id) {
 
 Result<std::optional<std::int64_t>> next_cheque_number(db::Connection& conn, std::int64_t account_id) {
   // MAX + 1 in SQL turns into a real number past the 64-bit range, so the step is taken here.
-  BEX_ASSIGN(auto highest, rows::lookup(
+  BEX_ASSIGN(auto highest, db::rows::lookup(
                                conn, "SELECT MAX(cheque_number) FROM bill_payments WHERE account_id = ?1",
-                               [](const db::Statement& row) { return rows::optional_int64(row, 0); }, account_id));
+                               [](const db::Statement& row) { return db::rows::optional_int64(row, 0); }, account_id));
   if (!highest || !*highest || **highest == INT64_MAX) return std::optional<std::int64_t>();
   return std::optional<std::int64_t>(**highest + 1);
 }

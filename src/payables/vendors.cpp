@@ -6,7 +6,7 @@
 #include "text/unicode.hpp"
 #include "money.hpp"
 #include "payables/allocations.hpp"
-#include "payables/rows.hpp"
+#include "db/rows.hpp"
 
 namespace payables::vendors {
 namespace {
@@ -34,11 +34,11 @@ Status check_line_account(db::Connection& conn, std::int64_t account_id) {
     std::string number;
     bool active;
   };
-  BEX_ASSIGN(auto account, rows::lookup(
+  BEX_ASSIGN(auto account, db::rows::lookup(
                                conn, "SELECT number, is_active FROM accounts WHERE id = ?1",
                                [](const db::Statement& row) -> Result<Found> {
-                                 BEX_ASSIGN(auto number, rows::text(row, 0));
-                                 BEX_ASSIGN(bool active, rows::boolean(row, 1));
+                                 BEX_ASSIGN(auto number, db::rows::text(row, 0));
+                                 BEX_ASSIGN(bool active, db::rows::boolean(row, 1));
                                  return Found{std::move(number), active};
                                },
                                account_id));
@@ -53,16 +53,17 @@ Result<Vendor> normalize(db::Connection& conn, Vendor v) {
   v.name = text::trim_white_space(v.name);
   if (v.name.empty()) return invalid("Enter the vendor's name.");
   // NOCASE folds ASCII letters only, so names differing in other letters stay distinct.
-  BEX_ASSIGN(auto clash, rows::lookup(
+  BEX_ASSIGN(auto clash, db::rows::lookup(
                              conn, "SELECT id FROM vendors WHERE name = ?1 COLLATE NOCASE AND id IS NOT ?2",
-                             [](const db::Statement& row) { return rows::int64(row, 0); }, v.name, v.id));
+                             [](const db::Statement& row) { return db::rows::int64(row, 0); }, v.name, v.id));
   if (clash) return invalid("There's already a vendor named " + v.name + ".");
   if (v.terms_days < 0 || v.terms_days > 365) return invalid("Payment terms must be between 0 and 365 days.");
   if (v.default_account_id) BEX_TRY(check_line_account(conn, *v.default_account_id));
   if (v.default_tax_code_id) {
-    BEX_ASSIGN(auto code, rows::lookup(
-                              conn, "SELECT id FROM tax_codes WHERE id = ?1",
-                              [](const db::Statement& row) { return rows::int64(row, 0); }, *v.default_tax_code_id));
+    BEX_ASSIGN(auto code,
+               db::rows::lookup(
+                   conn, "SELECT id FROM tax_codes WHERE id = ?1",
+                   [](const db::Statement& row) { return db::rows::int64(row, 0); }, *v.default_tax_code_id));
     if (!code) return invalid("Choose a tax code.");
   }
   for (auto* text : {&v.contact_name, &v.email, &v.phone, &v.address_line1, &v.address_line2, &v.city, &v.province,
@@ -100,25 +101,25 @@ Result<std::int64_t> save(db::Connection& conn, const Vendor& vendor) {
 
 Result<Vendor> from_row(const db::Statement& row) {
   Vendor v;
-  BEX_ASSIGN(v.id, rows::optional_int64(row, 0));
-  BEX_ASSIGN(v.name, rows::text(row, 1));
+  BEX_ASSIGN(v.id, db::rows::optional_int64(row, 0));
+  BEX_ASSIGN(v.name, db::rows::text(row, 1));
   int col = 2;
   for (auto* text : {&v.contact_name, &v.email, &v.phone, &v.address_line1, &v.address_line2, &v.city, &v.province,
                      &v.postal_code, &v.account_number, &v.tax_number}) {
-    BEX_ASSIGN(*text, rows::optional_text(row, col));
+    BEX_ASSIGN(*text, db::rows::optional_text(row, col));
     ++col;
   }
-  BEX_ASSIGN(v.default_account_id, rows::optional_int64(row, 12));
-  BEX_ASSIGN(v.default_tax_code_id, rows::optional_int64(row, 13));
-  BEX_ASSIGN(v.terms_days, rows::int64(row, 14));
-  BEX_ASSIGN(v.notes, rows::optional_text(row, 15));
-  BEX_ASSIGN(v.is_active, rows::boolean(row, 16));
+  BEX_ASSIGN(v.default_account_id, db::rows::optional_int64(row, 12));
+  BEX_ASSIGN(v.default_tax_code_id, db::rows::optional_int64(row, 13));
+  BEX_ASSIGN(v.terms_days, db::rows::int64(row, 14));
+  BEX_ASSIGN(v.notes, db::rows::optional_text(row, 15));
+  BEX_ASSIGN(v.is_active, db::rows::boolean(row, 16));
   return v;
 }
 
 Result<Vendor> get(db::Connection& conn, std::int64_t id) {
   BEX_ASSIGN(auto vendor,
-             rows::lookup(conn, "SELECT " + std::string(columns) + " FROM vendors WHERE id = ?1", from_row, id));
+             db::rows::lookup(conn, "SELECT " + std::string(columns) + " FROM vendors WHERE id = ?1", from_row, id));
   if (!vendor) return invalid("Vendor not found.");
   return std::move(*vendor);
 }
@@ -134,17 +135,17 @@ Result<std::vector<VendorSummary>> list(db::Connection& conn, const std::string&
     BEX_TRY(t.balance.add(item.open_cents));
     if (item.kind == "bill" && item.due_date < today) BEX_TRY(t.overdue.add(item.open_cents));
   }
-  BEX_ASSIGN(auto stmt, rows::bound(conn,
-                                    "SELECT id, name, contact_name, phone, email, is_active FROM vendors "
-                                    "ORDER BY is_active DESC, name COLLATE NOCASE, id"));
-  return rows::read_all<VendorSummary>(stmt, [&](const db::Statement& row) -> Result<VendorSummary> {
+  BEX_ASSIGN(auto stmt, db::rows::bound(conn,
+                                        "SELECT id, name, contact_name, phone, email, is_active FROM vendors "
+                                        "ORDER BY is_active DESC, name COLLATE NOCASE, id"));
+  return db::rows::read_all<VendorSummary>(stmt, [&](const db::Statement& row) -> Result<VendorSummary> {
     VendorSummary s;
-    BEX_ASSIGN(s.id, rows::int64(row, 0));
-    BEX_ASSIGN(s.name, rows::text(row, 1));
-    BEX_ASSIGN(s.contact_name, rows::optional_text(row, 2));
-    BEX_ASSIGN(s.phone, rows::optional_text(row, 3));
-    BEX_ASSIGN(s.email, rows::optional_text(row, 4));
-    BEX_ASSIGN(s.is_active, rows::boolean(row, 5));
+    BEX_ASSIGN(s.id, db::rows::int64(row, 0));
+    BEX_ASSIGN(s.name, db::rows::text(row, 1));
+    BEX_ASSIGN(s.contact_name, db::rows::optional_text(row, 2));
+    BEX_ASSIGN(s.phone, db::rows::optional_text(row, 3));
+    BEX_ASSIGN(s.email, db::rows::optional_text(row, 4));
+    BEX_ASSIGN(s.is_active, db::rows::boolean(row, 5));
     if (auto it = totals.find(s.id); it != totals.end()) {
       s.balance_cents = it->second.balance.total();
       s.overdue_cents = it->second.overdue.total();

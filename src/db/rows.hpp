@@ -1,5 +1,5 @@
 #pragma once
-// Reading the payables queries: columns by position with their types checked, single-row
+// Reading queries strictly: columns by position with their types checked, single-row
 // lookups bound with exactly their parameters, and lists read whole or not at all.
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,7 @@
 
 #include "db/sqlite.hpp"
 
-namespace payables::rows {
+namespace db::rows {
 
 // Each fails with a database-kind error on a column of another type or a NULL where a value
 // is needed.
@@ -65,4 +65,4 @@ Result<std::vector<T>> read_all(db::Statement& stmt, F&& read) {
   }
 }
 
-}  // namespace payables::rows
+}  // namespace db::rows

@@ -1,6 +1,6 @@
-#include "payables/rows.hpp"
+#include "db/rows.hpp"
 
-namespace payables::rows {
+namespace db::rows {
 namespace {
 
 const char* type_name(int type) {
@@ -56,4 +56,4 @@ Result<std::string> bytes(const db::Statement& row, int col) {
   return row.blob(col);
 }
 
-}  // namespace payables::rows
+}  // namespace db::rows
