@@ -50,7 +50,12 @@ struct Setup {
     const auto sales_account = must(conn.query_int64("SELECT id FROM accounts WHERE number = '4000'"));
     must(sales::settings::set_stripe_key(conn, std::string(key)));
     for (int i = 0; i < invoice_count; ++i) {
-      sales::invoices::InvoiceInput in{std::nullopt, customer_id, "2025-03-01", "2025-03-31", "", false,
+      sales::invoices::InvoiceInput in{std::nullopt,
+                                       customer_id,
+                                       "2025-03-01",
+                                       "2025-03-31",
+                                       "",
+                                       false,
                                        {{sales_account, "Work", 100, 5000 + i, std::nullopt}}};
       const auto id = must(sales::invoices::save(conn, in, true));
       must(conn.execute("UPDATE invoices SET stripe_link_id = ?1 WHERE id = ?2", link_of(i), id));

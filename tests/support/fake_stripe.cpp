@@ -79,8 +79,8 @@ Json payment_intent(const std::string& id, std::int64_t fee, const std::string& 
           {"latest_charge",
            {{"id", "ch_" + id},
             {"object", "charge"},
-            {"balance_transaction", {{"id", "txn_" + id}, {"object", "balance_transaction"}, {"currency", currency},
-                                     {"fee", fee}}}}}};
+            {"balance_transaction",
+             {{"id", "txn_" + id}, {"object", "balance_transaction"}, {"currency", currency}, {"fee", fee}}}}}};
 }
 
 FakeStripe::FakeStripe() : server_(new httplib::Server) {

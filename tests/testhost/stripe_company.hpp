@@ -87,8 +87,11 @@ struct StripeCompany {
   // A posted invoice of one untaxed line; INV-1001 is the first.
   std::int64_t invoice(std::int64_t cents, const std::string& date = "2025-03-01", bool credit = false) {
     Json line = {{"accountId", accounts["4000"]}, {"quantity", 100}, {"unitPriceCents", cents}};
-    Json in = {{"customerId", maple}, {"invoiceDate", date}, {"dueDate", date},
-               {"isCredit", credit},   {"lines", Json::array({line})}};
+    Json in = {{"customerId", maple},
+               {"invoiceDate", date},
+               {"dueDate", date},
+               {"isCredit", credit},
+               {"lines", Json::array({line})}};
     return ok("save_invoice", {{"invoice", in}, {"post", true}});
   }
   Json link(std::int64_t invoice) { return invoke("create_payment_link", {{"id", invoice}}); }

@@ -38,7 +38,8 @@ TEST(TestHostStripeKey, TheKeyCheckIsExactAndTheStoreChoosesTheAccounts) {
 
   // Another company with a 1050 of its own keeps it, whatever its type.
   co.open_new("Second Books");
-  auto own = co.ok("create_account", {{"account", {{"number", "1050"}, {"name", "Card Money"}, {"type", "liability"}}}});
+  auto own =
+      co.ok("create_account", {{"account", {{"number", "1050"}, {"name", "Card Money"}, {"type", "liability"}}}});
   stored = co.connect("rk_live_SecondCompanyKey9876");
   EXPECT_EQ(stored["stripeAccountId"], own);
   EXPECT_EQ(stored["stripeTestMode"], false);
@@ -130,7 +131,9 @@ TEST(TestHostStripeKey, KeyChecksHeldAtStripeDoNotHoldUpOtherCommands) {
   co.stripe.hold(StripeRoute::list_links);
   std::vector<std::future<Json>> checks;
   for (std::size_t i = 0; i < held; ++i)
-    checks.push_back(std::async(std::launch::async, [&] { return co.host.invoke("set_stripe_key", {{"key", test_key}}); }));
+    checks.push_back(std::async(std::launch::async, [&] {
+      return co.host.invoke("set_stripe_key", {{"key", test_key}});
+    }));
   ASSERT_TRUE(co.stripe.wait_for_held(held));
   auto started = std::chrono::steady_clock::now();
   auto listed = co.host.invoke("list_customers", {{"today", "2025-03-01"}});

@@ -71,12 +71,12 @@ TEST(TestHostStripeLinks, ALinkIsAPriceAndALinkForWhatIsLeftAndReplacesTheOlderO
 TEST(TestHostStripeLinks, RefusalsStoreNothing) {
   StripeCompany co;
   co.connect();
-  auto draft_in = Json{{"customerId", co.maple},
-                       {"invoiceDate", "2025-03-01"},
-                       {"dueDate", "2025-03-01"},
-                       {"isCredit", false},
-                       {"lines", Json::array({{{"accountId", co.accounts["4000"]}, {"quantity", 100},
-                                               {"unitPriceCents", 500}}})}};
+  auto draft_in =
+      Json{{"customerId", co.maple},
+           {"invoiceDate", "2025-03-01"},
+           {"dueDate", "2025-03-01"},
+           {"isCredit", false},
+           {"lines", Json::array({{{"accountId", co.accounts["4000"]}, {"quantity", 100}, {"unitPriceCents", 500}}})}};
   auto draft = co.ok("save_invoice", {{"invoice", draft_in}, {"post", false}});
   auto paid = co.invoice(2000);
   ASSERT_TRUE(co.pay(paid, 2000).contains("ok"));
@@ -120,7 +120,9 @@ TEST(TestHostStripeLinks, AnInvoiceVoidedWhileItsLinkIsMadeGetsNoLinkAndTheNewLi
   co.connect();
   auto invoice = co.invoice(5000);
   co.stripe.hold(StripeRoute::create_link);
-  auto pending = std::async(std::launch::async, [&] { return co.host.invoke("create_payment_link", {{"id", invoice}}); });
+  auto pending = std::async(std::launch::async, [&] {
+    return co.host.invoke("create_payment_link", {{"id", invoice}});
+  });
   ASSERT_TRUE(co.stripe.wait_for_held(1));
   EXPECT_EQ(co.ok("void_invoice", {{"id", invoice}})["invoice"]["status"], "voided");
   co.stripe.release();

@@ -53,7 +53,8 @@ TEST(TestHostStripeSync, RecordsAPaidSessionWithItsFeeOnceAndThenNothing) {
   EXPECT_EQ(payments[0]["reference"], "Stripe");
   auto entry = co.ok("get_journal_entry", {{"id", payments[0]["journalEntryId"]}});
   std::vector<std::tuple<std::string, std::string, std::int64_t, std::int64_t>> lines;
-  for (const auto& l : entry["lines"]) lines.emplace_back(l["accountNumber"], l["description"], l["debitCents"], l["creditCents"]);
+  for (const auto& l : entry["lines"])
+    lines.emplace_back(l["accountNumber"], l["description"], l["debitCents"], l["creditCents"]);
   EXPECT_EQ(lines, (decltype(lines){{"1050", "Stripe payment for invoice INV-1001", 10942, 0},
                                     {"6160", "Payment processing fee", 358, 0},
                                     {"1100", "Ada Lovelace", 0, 11300}}));
@@ -92,8 +93,9 @@ TEST(TestHostStripeSync, MessagesForOtherCurrenciesAndUnknownFeesAndAStoppedSync
   co.stripe.intent("pi_2", payment_intent("pi_2", 90, "usd"));
   co.stripe.sessions(links[2], Json::array({checkout_session("cs_3", march_5_noon, 2000, "pi_3")}));
   co.stripe.intent("pi_3", {{"id", "pi_3"}, {"latest_charge", nullptr}});
-  const Json skipped = synced(0, 0, {"Invoice INV-1002: a payment in USD needs to be entered by hand.",
-                                     "Invoice INV-1003: Stripe hasn't worked out its fee yet. Check again later."});
+  const Json skipped = synced(0, 0,
+                              {"Invoice INV-1002: a payment in USD needs to be entered by hand.",
+                               "Invoice INV-1003: Stripe hasn't worked out its fee yet. Check again later."});
   EXPECT_EQ(sync(co), skipped);
   EXPECT_EQ(sync(co), skipped);
   co.stripe.intent("pi_3", payment_intent("pi_3", 88));
@@ -117,7 +119,8 @@ TEST(TestHostStripeSync, NoClearKeyInTheFileItsBackupsOrAnswersAndABackupStillCo
   co.stripe.sessions(StripeCompany::link_id(co.linked(second)), Json::array());
   sync(co);
   auto backup = co.ok("back_up_company");
-  const auto backup_path = std::filesystem::path(backup["folder"].get<std::string>()) / backup["fileName"].get<std::string>();
+  const auto backup_path =
+      std::filesystem::path(backup["folder"].get<std::string>()) / backup["fileName"].get<std::string>();
   const auto file = co.company_path(co.file);
   for (const auto& path : {file, std::filesystem::path(file.string() + "-wal"), backup_path}) {
     const auto bytes = file_text(path);
