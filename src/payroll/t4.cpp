@@ -1,6 +1,8 @@
 #include "payroll/t4.hpp"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "companies/details.hpp"
 #include "db/rows.hpp"
@@ -139,20 +141,49 @@ void add_employee_warnings(const Employee& e, std::vector<std::string>& warnings
     warnings.push_back(name + "'s home address is incomplete.");
 }
 
+struct SlipEmployees {
+  std::vector<std::int64_t> ids;            // in slip order
+  std::vector<std::int64_t> with_openings;  // an opening of the year with gross pay
+};
+
 // Employees with pay in the year by name, then those known only through an opening.
-Result<std::vector<std::int64_t>> slip_employees(db::Connection& conn, std::int32_t year) {
+Result<SlipEmployees> slip_employees(db::Connection& conn, std::int32_t year) {
   BEX_ASSIGN(auto stmt, db::rows::bound(conn,
                                         "SELECT e.id FROM employees e WHERE EXISTS (SELECT 1 FROM pay_stubs s "
                                         "JOIN effective_pay_runs r ON r.id = s.pay_run_id WHERE s.employee_id = e.id "
                                         "AND substr(r.pay_date, 1, 4) = ?1 AND s.gross_cents > 0) "
                                         "ORDER BY e.last_name, e.first_name, e.id",
                                         year_text(year)));
-  BEX_ASSIGN(auto ids,
+  SlipEmployees out;
+  BEX_ASSIGN(out.ids,
              db::rows::read_all<std::int64_t>(stmt, [](const db::Statement& row) { return db::rows::int64(row, 0); }));
-  BEX_ASSIGN(auto with_openings, opening::employees_with(conn, year));
-  for (auto id : with_openings)
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-  return ids;
+  BEX_ASSIGN(out.with_openings, opening::employees_with(conn, year));
+  std::unordered_set<std::int64_t> listed(out.ids.begin(), out.ids.end());
+  for (auto id : out.with_openings)
+    if (listed.insert(id).second) out.ids.push_back(id);
+  return out;
+}
+
+constexpr std::string_view stub_columns =
+    "SELECT r.pay_date, s.gross_cents, s.cpp_cents, s.cpp2_cents, s.ei_cents, s.employer_cpp_cents, "
+    "s.employer_cpp2_cents, s.employer_ei_cents, s.federal_tax_cents, s.provincial_tax_cents, s.extra_tax_cents, "
+    "s.employee_id FROM pay_stubs s JOIN effective_pay_runs r ON r.id = s.pay_run_id ";
+
+// Every stub of the year at once, by employee: one pass instead of a query per slip.
+Result<std::unordered_map<std::int64_t, std::vector<StubRow>>> stubs_by_employee(db::Connection& conn,
+                                                                                 std::int32_t year) {
+  BEX_ASSIGN(
+      auto stmt,
+      db::rows::bound(conn, std::string(stub_columns) + "WHERE substr(r.pay_date, 1, 4) = ?1 ORDER BY r.pay_date, r.id",
+                      year_text(year)));
+  std::unordered_map<std::int64_t, std::vector<StubRow>> out;
+  for (;;) {
+    BEX_ASSIGN(bool row, stmt.step());
+    if (!row) return out;
+    BEX_ASSIGN(auto employee_id, db::rows::int64(stmt, 11));
+    BEX_ASSIGN(auto stub, stub_from_row(stmt));
+    out[employee_id].push_back(std::move(stub));
+  }
 }
 
 Status fill_summary(db::Connection& conn, T4Return& t4, std::int64_t remitted_before) {
@@ -196,11 +227,8 @@ Status fill_summary(db::Connection& conn, T4Return& t4, std::int64_t remitted_be
 Result<std::vector<StubRow>> stubs_for(db::Connection& conn, std::int64_t employee_id, std::int32_t year) {
   BEX_ASSIGN(auto stmt,
              db::rows::bound(conn,
-                             "SELECT r.pay_date, s.gross_cents, s.cpp_cents, s.cpp2_cents, s.ei_cents, "
-                             "s.employer_cpp_cents, s.employer_cpp2_cents, s.employer_ei_cents, s.federal_tax_cents, "
-                             "s.provincial_tax_cents, s.extra_tax_cents FROM pay_stubs s JOIN effective_pay_runs r "
-                             "ON r.id = s.pay_run_id WHERE s.employee_id = ?1 AND substr(r.pay_date, 1, 4) = ?2 "
-                             "ORDER BY r.pay_date, r.id",
+                             std::string(stub_columns) + "WHERE s.employee_id = ?1 AND substr(r.pay_date, 1, 4) = ?2 "
+                                                         "ORDER BY r.pay_date, r.id",
                              employee_id, year_text(year)));
   return db::rows::read_all<StubRow>(stmt, stub_from_row);
 }
@@ -221,13 +249,23 @@ Result<T4Return> build(db::Connection& conn, std::int32_t year) {
   if (!company.payroll_number || company.payroll_number->empty())
     t4.warnings.push_back("Add your payroll account number (RP) in Settings → Company; it goes on the T4 Summary.");
 
-  BEX_ASSIGN(auto ids, slip_employees(conn, year));
+  BEX_ASSIGN(auto who, slip_employees(conn, year));
+  BEX_ASSIGN(auto stubs, stubs_by_employee(conn, year));
+  BEX_ASSIGN(auto staff, employees::list(conn));
+  std::unordered_map<std::int64_t, const Employee*> employee_of;
+  for (const auto& e : staff) employee_of[*e.id] = &e;
+  std::unordered_set<std::int64_t> with_openings(who.with_openings.begin(), who.with_openings.end());
   money::Sum remitted_before;
   bool has_openings = false;
-  for (auto id : ids) {
-    BEX_ASSIGN(auto employee, employees::get(conn, id));
-    BEX_ASSIGN(auto rows, stubs_for(conn, id, year));
-    BEX_ASSIGN(auto opening, opening::get(conn, id, year));
+  for (auto id : who.ids) {
+    auto found = employee_of.find(id);
+    if (found == employee_of.end()) return invalid("Employee not found.");
+    const Employee& employee = *found->second;
+    auto rows = std::move(stubs[id]);
+    std::optional<opening::OpeningYtd> opening;
+    if (with_openings.contains(id)) {
+      BEX_ASSIGN(opening, opening::get(conn, id, year));
+    }
     if (opening && opening->gross_cents > 0) {
       BEX_ASSIGN(auto row, opening_row(*opening));
       BEX_ASSIGN(auto remitted, remitted_by_opening(row));
