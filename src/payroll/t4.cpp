@@ -246,6 +246,9 @@ Result<std::vector<StubRow>> stubs_for(db::Connection& conn, std::int64_t employ
 Result<T4Return> build(db::Connection& conn, std::int32_t year) {
   std::string year4 = year_text(year);
   BEX_ASSIGN(const rates::TaxYear* table, rates::for_pay_date(year4 + "-12-31"));
+  // The table is found by the first four characters, so 20260 would otherwise pass as 2026.
+  if (table->year != year)
+    return invalid("Payroll rates for " + std::to_string(year) + " aren't in this version of Bexlor Accounting.");
   Caps caps;
   BEX_ASSIGN(caps.pensionable, cap_cents(table->yampe));
   BEX_ASSIGN(caps.insurable, cap_cents(table->ei_max_insurable));
