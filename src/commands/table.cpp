@@ -41,8 +41,6 @@ const Command scanning_commands[] = {
 };
 
 const Command import_commands[] = {
-    {"quickbooks_import", unavailable},
-    {"quickbooks_preview", unavailable},
     {"wave_import", unavailable},
     {"wave_preview", unavailable},
 };
@@ -70,7 +68,7 @@ std::vector<Command> checked_table() {
         report_commands(), gst_hst_commands(), receivables_commands(), sales_commands(),
         std::span<const Command>(unbuilt_sales_commands), payables_commands(), inventory_commands(), payroll_commands(),
         std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
-        std::span<const Command>(import_commands), accountant_commands(),
+        std::span<const Command>(import_commands), quickbooks_commands(), accountant_commands(),
         std::span<const Command>(unbuilt_accountant_commands), std::span<const Command>(demo_commands)}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),
                                            [](const Command& a, const Command& b) { return a.name >= b.name; });

@@ -8,17 +8,19 @@ Result<Rows> parse(std::string_view bytes) {
   Rows rows;
   Row row;
   std::string field;
-  bool quoted = false;       // inside a quoted part of the field
-  bool field_begun = false;  // the current record has a field under way
+  bool quoted = false;         // inside a quoted part of the field
+  bool field_touched = false;  // the current field has text or a quote already
+  bool record_begun = false;   // the current record has anything at all
   auto end_field = [&] {
     row.push_back(std::move(field));
     field.clear();
+    field_touched = false;
   };
   auto end_record = [&] {
-    if (field_begun || !row.empty()) end_field();
+    if (record_begun) end_field();
     rows.push_back(std::move(row));
     row.clear();
-    field_begun = false;
+    record_begun = false;
   };
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     char c = bytes[i];
@@ -36,16 +38,13 @@ Result<Rows> parse(std::string_view bytes) {
     switch (c) {
       case '"':
         // Quotes open a quoted part only at the start of a field; elsewhere they are text.
-        if (field.empty() && !field_begun) {
-          quoted = true;
-          field_begun = true;
-        } else {
-          field.push_back(c);
-        }
+        if (!field_touched) quoted = true;
+        else field.push_back(c);
+        field_touched = record_begun = true;
         break;
       case ',':
         end_field();
-        field_begun = true;
+        record_begun = true;
         break;
       case '\r':
         if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
@@ -54,11 +53,11 @@ Result<Rows> parse(std::string_view bytes) {
       case '\n': end_record(); break;
       default:
         field.push_back(c);
-        field_begun = true;
+        field_touched = record_begun = true;
     }
   }
   if (quoted) return invalid("a quoted field is not closed");
-  if (field_begun || !row.empty()) end_record();
+  if (record_begun) end_record();
   return rows;
 }
 

@@ -90,7 +90,8 @@ TEST(Amount, ReadsExportedAmountsExactly) {
 
 TEST(Amount, AHugeExponentIsSettledQuickly) {
   std::string zeros(200000, '0');
-  EXPECT_EQ(quickbooks::sheet::amount("0." + zeros + "1e200000"), std::nullopt);
+  EXPECT_EQ(quickbooks::sheet::amount("0." + zeros + "1e200000"), 10);
+  EXPECT_EQ(quickbooks::sheet::amount("1e99999999999999999999"), std::nullopt);
   EXPECT_EQ(quickbooks::sheet::amount("1" + zeros + "e-200000"), 100);
 }
 
