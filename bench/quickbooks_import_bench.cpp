@@ -26,8 +26,8 @@ using Table = std::vector<std::vector<std::string>>;
 constexpr int account_count = 2000, vendor_count = 5000, bill_count = 5000;
 constexpr std::int64_t bill_cents = 10000;
 
-const char* qb_types[] = {"Bank", "Other Current Assets", "Other Current Liabilities", "Equity", "Income",
-                          "Cost of Goods Sold", "Expenses"};
+const char* qb_types[] = {
+    "Bank", "Other Current Assets", "Other Current Liabilities", "Equity", "Income", "Cost of Goods Sold", "Expenses"};
 
 std::string money_text(std::int64_t cents) {
   return std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") + std::to_string(cents % 100);
@@ -61,8 +61,8 @@ Reports make_reports() {
                          "12 Main St", "Halifax", "Net 30"});
   r.bills = {{"Unpaid Bills"}, {"As of December 31, 2024"}, {"Vendor", "Date", "Num", "Due date", "Open balance"}};
   for (int i = 0; i < bill_count; ++i)
-    r.bills.push_back({"Vendor " + std::to_string(i), "2024-12-01", "B-" + std::to_string(i), "2024-12-31",
-                       money_text(bill_cents)});
+    r.bills.push_back(
+        {"Vendor " + std::to_string(i), "2024-12-01", "B-" + std::to_string(i), "2024-12-31", money_text(bill_cents)});
   return r;
 }
 
@@ -98,7 +98,8 @@ const Data& data() {
       std::fwrite(text.data(), 1, text.size(), f);
       std::fclose(f);
       auto xlsx_path = out.dir / (stem + ".xlsx");
-      xlsx_fixture::write_zip(xlsx_path, xlsx_fixture::workbook(xlsx_fixture::sheet_xml(xlsx_fixture::cells_of(table))));
+      xlsx_fixture::write_zip(xlsx_path,
+                              xlsx_fixture::workbook(xlsx_fixture::sheet_xml(xlsx_fixture::cells_of(table))));
       csv = csv_path.string();
       xlsx = xlsx_path.string();
     };
@@ -108,7 +109,8 @@ const Data& data() {
     write("Unpaid Bills", reports.bills, out.csv.unpaid_bills, out.xlsx.unpaid_bills);
     out.template_file = out.dir / "template.sqlite";
     auto conn = must(db::open(out.template_file));
-    must(conn.execute("INSERT OR REPLACE INTO company_info (id, name, fiscal_year_start_month) VALUES (1, 'Bench', 1)"));
+    must(
+        conn.execute("INSERT OR REPLACE INTO company_info (id, name, fiscal_year_start_month) VALUES (1, 'Bench', 1)"));
     return out;
   }();
   return d;
@@ -215,16 +217,19 @@ void BM_ImportFloor(benchmark::State& state) {
       must(account.run());
       must(account.reset());
     }
-    auto vendor = must(conn.prepare("INSERT INTO vendors (name, email, phone, city, terms_days) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    auto vendor =
+        must(conn.prepare("INSERT INTO vendors (name, email, phone, city, terms_days) VALUES (?1, ?2, ?3, ?4, ?5)"));
     for (const auto& v : plan.vendors) {
       must(vendor.bind_all(v.name, v.email, v.phone, v.city, v.terms_days));
       must(vendor.run());
       must(vendor.reset());
     }
     auto entry = must(conn.prepare("INSERT INTO journal_entries (date, memo, source) VALUES (?1, ?2, ?3)"));
-    auto line = must(conn.prepare(
-        "INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) VALUES (?1, ?2, ?3, ?4, ?5)"));
-    must(entry.bind_all(std::string("2024-12-31"), std::string("Opening balances from QuickBooks"), std::string("quickbooks")));
+    auto line =
+        must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, credit_cents) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5)"));
+    must(entry.bind_all(std::string("2024-12-31"), std::string("Opening balances from QuickBooks"),
+                        std::string("quickbooks")));
     must(entry.run());
     must(entry.reset());
     auto opening = conn.last_insert_rowid();

@@ -51,8 +51,8 @@ Result<bool> opening_entry_exists(db::Connection& conn) {
 }
 
 Result<bool> opening_bills_exist(db::Connection& conn) {
-  BEX_ASSIGN(auto found,
-             db::rows::aggregate(conn, "SELECT EXISTS (SELECT 1 FROM bills WHERE is_opening = 1 AND voided_at IS NULL)"));
+  BEX_ASSIGN(auto found, db::rows::aggregate(
+                             conn, "SELECT EXISTS (SELECT 1 FROM bills WHERE is_opening = 1 AND voided_at IS NULL)"));
   return found != 0;
 }
 

@@ -32,7 +32,8 @@ Result<Existing> existing_from_row(const db::Statement& row) {
 }  // namespace
 
 Result<std::vector<Existing>> existing_accounts(db::Connection& conn) {
-  BEX_ASSIGN(auto stmt, db::rows::bound(conn, "SELECT id, number, name, type, is_system FROM accounts ORDER BY number"));
+  BEX_ASSIGN(auto stmt,
+             db::rows::bound(conn, "SELECT id, number, name, type, is_system FROM accounts ORDER BY number"));
   return db::rows::read_all<Existing>(stmt, existing_from_row);
 }
 

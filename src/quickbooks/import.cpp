@@ -81,7 +81,8 @@ Status deactivate_unused(db::Connection& conn, const AccountsByName& placed, Imp
     BEX_ASSIGN(auto used, db::rows::aggregate(conn, "SELECT EXISTS (SELECT 1 FROM journal_lines WHERE account_id = ?1)",
                                               account.id));
     if (used) continue;
-    BEX_ASSIGN(int changed, conn.execute("UPDATE accounts SET is_active = 0 WHERE id = ?1 AND is_active = 1", account.id));
+    BEX_ASSIGN(int changed,
+               conn.execute("UPDATE accounts SET is_active = 0 WHERE id = ?1 AND is_active = 1", account.id));
     result.accounts_deactivated += changed;
   }
   return {};

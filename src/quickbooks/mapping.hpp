@@ -18,9 +18,9 @@ namespace quickbooks {
 // One row of the account part of a plan.
 struct AccountMap {
   std::string qb_name;
-  std::optional<std::string> qb_type;   // none for an account known only from the trial balance
+  std::optional<std::string> qb_type;       // none for an account known only from the trial balance
   std::optional<std::int64_t> existing_id;  // none: a new account
-  std::string new_number;                // empty: a free number is picked when importing
+  std::string new_number;                   // empty: a free number is picked when importing
   std::string new_name;
   std::string account_type;  // empty until somebody chooses one
   std::int64_t balance_cents = 0;

@@ -10,8 +10,21 @@ namespace {
 
 using sheet::ColumnSpec;
 
-enum VendorColumn { v_vendor, v_company, v_contact, v_email, v_phone, v_address, v_city, v_province, v_postal,
-                    v_account_number, v_tax_number, v_terms, v_notes };
+enum VendorColumn {
+  v_vendor,
+  v_company,
+  v_contact,
+  v_email,
+  v_phone,
+  v_address,
+  v_city,
+  v_province,
+  v_postal,
+  v_account_number,
+  v_tax_number,
+  v_terms,
+  v_notes
+};
 
 const std::vector<ColumnSpec>& vendor_columns() {
   static const std::vector<ColumnSpec> specs = {
@@ -36,18 +49,27 @@ enum BillColumn { b_date, b_open_balance, b_vendor, b_type, b_number, b_due_date
 
 const std::vector<ColumnSpec>& bill_columns() {
   static const std::vector<ColumnSpec> specs = {
-      {{"date", "txn date", "transaction date"}, true},
-      {{"open balance", "balance", "open bal"}, true},
-      {{"vendor", "vendor name", "name", "supplier"}},
-      {{"transaction type", "type", "txn type"}},
-      {{"num", "no.", "number", "bill no.", "ref no."}},
-      {{"due date"}},
+      {{"date", "txn date", "transaction date"}, true},  {{"open balance", "balance", "open bal"}, true},
+      {{"vendor", "vendor name", "name", "supplier"}},   {{"transaction type", "type", "txn type"}},
+      {{"num", "no.", "number", "bill no.", "ref no."}}, {{"due date"}},
   };
   return specs;
 }
 
-enum EmployeeColumn { e_employee, e_first, e_last, e_email, e_phone, e_address, e_city, e_province, e_postal,
-                      e_hire, e_birth, e_status };
+enum EmployeeColumn {
+  e_employee,
+  e_first,
+  e_last,
+  e_email,
+  e_phone,
+  e_address,
+  e_city,
+  e_province,
+  e_postal,
+  e_hire,
+  e_birth,
+  e_status
+};
 
 const std::vector<ColumnSpec>& employee_columns() {
   static const std::vector<ColumnSpec> specs = {

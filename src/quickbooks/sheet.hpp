@@ -21,8 +21,8 @@ using Rows = std::vector<Row>;
 struct Cell {
   enum class Kind { empty, integer, number, text, boolean, date_serial, iso_date, iso_duration, error };
   Kind kind = Kind::empty;
-  std::string text;      // text, ISO date and duration cells
-  double number = 0;     // number and date-serial cells
+  std::string text;   // text, ISO date and duration cells
+  double number = 0;  // number and date-serial cells
   std::int64_t integer = 0;
   bool truth = false;
 };

@@ -9,6 +9,8 @@
 #include <pugixml.hpp>
 #include <unordered_map>
 
+#include "files/zip_reading.hpp"
+
 namespace quickbooks::workbook {
 namespace {
 
@@ -18,18 +20,8 @@ using sheet::Cell;
 // can claim any size and deflate to far more.
 constexpr std::size_t max_part_bytes = std::size_t{256} << 20;
 
-struct Archive {
-  ::zip_t* handle = nullptr;
-  ~Archive() {
-    if (handle) zip_discard(handle);
-  }
-};
-struct EntryFile {
-  ::zip_file_t* handle = nullptr;
-  ~EntryFile() {
-    if (handle) zip_fclose(handle);
-  }
-};
+using zip_reading::Archive;
+using zip_reading::EntryFile;
 
 using Reason = std::unexpected<std::string>;
 
@@ -270,7 +262,8 @@ Cell read_cell(const pugi::xml_node& c, const std::vector<std::string>& strings,
       return cell;
     }
     long style = to_long(attribute(c, "s"), 0);
-    bool is_date = style >= 0 && static_cast<std::size_t>(style) < dates.size() && dates[static_cast<std::size_t>(style)];
+    bool is_date =
+        style >= 0 && static_cast<std::size_t>(style) < dates.size() && dates[static_cast<std::size_t>(style)];
     cell.kind = is_date ? Cell::Kind::date_serial : Cell::Kind::number;
     cell.number = number;
   }

@@ -67,7 +67,8 @@ std::expected<CellRows, std::string> read_xls(const std::filesystem::path& path)
   if (int code = freexl_get_info(file.handle, FREEXL_BIFF_SHEET_COUNT, &sheets); code != FREEXL_OK)
     return std::unexpected(reason(code));
   if (sheets == 0) return std::unexpected("the workbook has no sheets");
-  if (int code = freexl_select_active_worksheet(file.handle, 0); code != FREEXL_OK) return std::unexpected(reason(code));
+  if (int code = freexl_select_active_worksheet(file.handle, 0); code != FREEXL_OK)
+    return std::unexpected(reason(code));
   unsigned int rows = 0;
   unsigned short columns = 0;
   if (int code = freexl_worksheet_dimensions(file.handle, &rows, &columns); code != FREEXL_OK)

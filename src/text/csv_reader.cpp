@@ -38,8 +38,10 @@ Result<Rows> parse(std::string_view bytes) {
     switch (c) {
       case '"':
         // Quotes open a quoted part only at the start of a field; elsewhere they are text.
-        if (!field_touched) quoted = true;
-        else field.push_back(c);
+        if (!field_touched)
+          quoted = true;
+        else
+          field.push_back(c);
         field_touched = record_begun = true;
         break;
       case ',':
@@ -51,9 +53,7 @@ Result<Rows> parse(std::string_view bytes) {
         end_record();
         break;
       case '\n': end_record(); break;
-      default:
-        field.push_back(c);
-        field_touched = record_begun = true;
+      default: field.push_back(c); field_touched = record_begun = true;
     }
   }
   if (quoted) return invalid("a quoted field is not closed");

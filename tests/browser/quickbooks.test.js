@@ -29,7 +29,7 @@ const reports = {
     ',Debit,Credit',
     'Bank:1010 Chequing,"5,000.00",',
     'Accounts Payable (A/P),,300.00',
-    "Owner's Equity,,\"4,000.00\"",
+    'Owner\'s Equity,,"4,000.00"',
     'Consulting Income,,500.00',
     'Loan from Bank,,200.00',
     'TOTAL,"5,000.00","5,000.00"'
@@ -120,7 +120,11 @@ test('reports are chosen, reviewed with a row given a type, and imported', () =>
     await goesTo.selectOption('new');
     assert.equal(await page.getByLabel("Name for Owner's Equity").inputValue(), "Owner's Equity");
     assert.equal(await page.getByLabel("Type for Owner's Equity").inputValue(), 'equity');
-    await page.getByText('Doe, Jane').or(page.getByText(/^Jane Doe\./)).first().waitFor();
+    await page
+      .getByText('Doe, Jane')
+      .or(page.getByText(/^Jane Doe\./))
+      .first()
+      .waitFor();
     await screenshot(page, 'quickbooks-review.png');
 
     await importButton.click();
@@ -163,7 +167,7 @@ test('unequal totals disable the import, and Back keeps the chosen files', () =>
     await page.goto(`${host.url}/settings/import`);
     await chooseAll(page);
     await page.getByRole('button', { name: 'Read reports' }).click();
-    await page.getByText('. These don\'t match; export the Trial Balance again.').waitFor();
+    await page.getByText(". These don't match; export the Trial Balance again.").waitFor();
     const importButton = page.getByRole('button', { name: 'Import', exact: true });
     await page.getByLabel('Type for Loan from Bank').selectOption('liability');
     assert.ok(await importButton.isDisabled());

@@ -49,26 +49,30 @@ std::string mutated(const std::string& original, std::mt19937& random) {
 
 std::string xlsx_bytes(const testing_support::TempDir& dir) {
   using namespace xlsx_fixture;
-  auto rows = cells_of({{"Trial Balance"}, {"As of 31/12/2024"}, {"", "Debit", "Credit"},
-                        {"Chequing", "=n:1200.5", ""}, {"Capital", "", "=n:1200.5"}, {"TOTAL", "=n:1200.5", "=n:1200.5"}});
+  auto rows = cells_of({{"Trial Balance"},
+                        {"As of 31/12/2024"},
+                        {"", "Debit", "Credit"},
+                        {"Chequing", "=n:1200.5", ""},
+                        {"Capital", "", "=n:1200.5"},
+                        {"TOTAL", "=n:1200.5", "=n:1200.5"}});
   rows[3].push_back(number_cell("45000", 1));
-  std::string strings =
-      "<?xml version=\"1.0\"?><sst><si><r><t>Rich</t></r><r><t> text</t></r></si></sst>";
+  std::string strings = "<?xml version=\"1.0\"?><sst><si><r><t>Rich</t></r><r><t> text</t></r></si></sst>";
   write_zip(dir / "seed.xlsx", workbook(sheet_xml(rows, 2, 1), strings, date_styles()));
   return testing_support::read_file(dir / "seed.xlsx");
 }
 
 std::string xls_bytes(const testing_support::TempDir& dir) {
   std::string script = (dir / "make.py").string();
-  std::ofstream(script) << "import sys, datetime, xlwt\n"
-                           "book = xlwt.Workbook()\n"
-                           "s = book.add_sheet('Bills')\n"
-                           "for c, t in enumerate(['Vendor', 'Date', 'Open balance']): s.write(2, c, t)\n"
-                           "for r in range(3, 40):\n"
-                           "  s.write(r, 0, 'Vendor %d' % r)\n"
-                           "  s.write(r, 1, datetime.date(2024, 1, 1 + r % 28), xlwt.easyxf(num_format_str='dd/mm/yyyy'))\n"
-                           "  s.write(r, 2, r * 10.25)\n"
-                           "book.save(sys.argv[1])\n";
+  std::ofstream(script)
+      << "import sys, datetime, xlwt\n"
+         "book = xlwt.Workbook()\n"
+         "s = book.add_sheet('Bills')\n"
+         "for c, t in enumerate(['Vendor', 'Date', 'Open balance']): s.write(2, c, t)\n"
+         "for r in range(3, 40):\n"
+         "  s.write(r, 0, 'Vendor %d' % r)\n"
+         "  s.write(r, 1, datetime.date(2024, 1, 1 + r % 28), xlwt.easyxf(num_format_str='dd/mm/yyyy'))\n"
+         "  s.write(r, 2, r * 10.25)\n"
+         "book.save(sys.argv[1])\n";
   EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + (dir / "seed.xls").string()).c_str()), 0);
   return testing_support::read_file(dir / "seed.xls");
 }
@@ -78,9 +82,12 @@ TEST(DamagedFiles, GiveRowsOrAMessageEveryTime) {
   struct Seed {
     std::string extension, bytes;
   } seeds[] = {
-      {"csv", report_files::account_list()}, {"csv", report_files::trial_balance()},
-      {"csv", report_files::unpaid_bills()}, {"csv", report_files::vendors()},
-      {"csv", report_files::employees()},    {"xlsx", xlsx_bytes(dir)},
+      {"csv", report_files::account_list()},
+      {"csv", report_files::trial_balance()},
+      {"csv", report_files::unpaid_bills()},
+      {"csv", report_files::vendors()},
+      {"csv", report_files::employees()},
+      {"xlsx", xlsx_bytes(dir)},
       {"xls", xls_bytes(dir)},
   };
   std::mt19937 random(20261226);
@@ -105,7 +112,8 @@ TEST(DamagedFiles, WorkbookPartsDamagedInsideTheArchive) {
   auto rows = cells_of({{"Account", "Type"}, {"Bank:1010 Chequing", "Bank"}, {"Sales", "Income"}});
   rows[1].push_back({"t=\"s\"", "<v>0</v>"});
   rows[2].push_back(number_cell("45000.5", 2));
-  const auto parts = workbook(sheet_xml(rows, 4, 2), "<sst><si><r><t>a</t></r><r><t>b</t></r></si></sst>", date_styles());
+  const auto parts =
+      workbook(sheet_xml(rows, 4, 2), "<sst><si><r><t>a</t></r><r><t>b</t></r></si></sst>", date_styles());
   std::mt19937 random(35);
   for (int i = 0; i < 300; ++i) {
     auto damaged = parts;

@@ -41,9 +41,10 @@ struct Books : testing_support::CompanyFile {
     return plan;
   }
   std::int64_t balance(const std::string& number) {
-    return count("SELECT COALESCE(SUM(l.debit_cents - l.credit_cents), 0) FROM journal_lines l JOIN accounts a ON "
-                 "a.id = l.account_id WHERE a.number = '" +
-                 number + "'");
+    return count(
+        "SELECT COALESCE(SUM(l.debit_cents - l.credit_cents), 0) FROM journal_lines l JOIN accounts a ON "
+        "a.id = l.account_id WHERE a.number = '" +
+        number + "'");
   }
 };
 
@@ -118,14 +119,17 @@ TEST(QuickbooksPreview, UnpaidBillsThatDontMatchPayables) {
   Books books;
   std::string bills = report_files::unpaid_bills();
   bills.replace(bills.find("150.00"), 6, "100.00");
-  auto p = books.preview({{}, books.files.write("tb.csv", report_files::trial_balance()).string(), {},
+  auto p = books.preview({{},
+                          books.files.write("tb.csv", report_files::trial_balance()).string(),
+                          {},
                           books.files.write("b.csv", bills).string()});
   // Without the Account List no row is typed as payables: the trial balance shows none.
   EXPECT_EQ(p.notes.back(),
             "The unpaid bills add up to $1,450.00, but Accounts Payable in the trial balance is $0.00. Check both "
             "reports are as of the same date.");
   auto typed = books.preview({books.files.write("al.csv", report_files::account_list()).string(),
-                              books.files.write("tb.csv", report_files::trial_balance()).string(), {},
+                              books.files.write("tb.csv", report_files::trial_balance()).string(),
+                              {},
                               books.files.write("b.csv", bills).string()});
   EXPECT_EQ(typed.notes.back(),
             "The unpaid bills add up to $1,450.00, but Accounts Payable in the trial balance is $1,500.00. Check "
@@ -200,14 +204,19 @@ TEST(QuickbooksImport, EveryRefusalLeavesTheBooksAsTheyWere) {
       {"no date", [](Plan& x) { x.cut_off_date.reset(); }, "Enter the date the opening balances are as of."},
       {"impossible date", [](Plan& x) { x.cut_off_date = "2025-02-30"; },
        "Enter the date the opening balances are as of."},
-      {"untyped", [](Plan& x) { x.accounts.back().account_type.clear(); }, "Choose an account type for Loan from Bank."},
+      {"untyped", [](Plan& x) { x.accounts.back().account_type.clear(); },
+       "Choose an account type for Loan from Bank."},
       {"gone", [](Plan& x) { x.accounts[0].existing_id = 999999; },
        "The account chosen for Bank:1010 Chequing no longer exists."},
       {"number taken", [](Plan& x) { x.accounts.back().new_number = "1010"; },
        "Loan from Bank: Account number 1010 is already in use."},
       {"unbalanced", [](Plan& x) { x.opening_lines[0].debit_cents += 1; },
        "The trial balance's debits and credits don't match. Export the Trial Balance again and check its totals."},
-      {"no row", [](Plan& x) { x.opening_lines.push_back({"Somewhere Else", 0, 0}); }, "Choose where Somewhere Else goes."},
+      {"no row",
+       [](Plan& x) {
+         x.opening_lines.push_back({"Somewhere Else", 0, 0});
+       },
+       "Choose where Somewhere Else goes."},
       {"bad vendor", [](Plan& x) { x.vendors[0].terms_days = 400; },
        "Vendor Acme Supply: Payment terms must be between 0 and 365 days."},
       // The last step fails: an employee refused in both forms.

@@ -80,7 +80,8 @@ inline std::string employees() {
          "Employee Details\r\n"
          "\r\n"
          "Employee,Email,Phone,Address,Hire date,Birth date,Status\r\n"
-         "\"Doe, Jane\",jane@example.ca,902-555-0111,\"4 Oak Ave, Toronto, ON M5V 2T6\",2021-03-01,1988-07-04,Active\r\n"
+         "\"Doe, Jane\",jane@example.ca,902-555-0111,\"4 Oak Ave, Toronto, ON M5V "
+         "2T6\",2021-03-01,1988-07-04,Active\r\n"
          "Sam Lee,,,,,,Active\r\n"
          "Old Timer,,,,,,Terminated\r\n";
 }

@@ -103,8 +103,8 @@ TEST(Vendors, NamesContactsTermsAndAddresses) {
   Rows rows = {
       {"Vendor Contact List"},
       {"Vendor", "Company name", "Email", "Phone numbers", "Billing address", "City", "Province", "Terms"},
-      {"", "Acme Ltd", "a@x.ca, b@x.ca", "Tel: (902) 555-0147 ext. 12", "12 Main St, Unit 4, Anytown, NS B0B 1A0, Canada",
-       "", "", "Net 15"},
+      {"", "Acme Ltd", "a@x.ca, b@x.ca", "Tel: (902) 555-0147 ext. 12",
+       "12 Main St, Unit 4, Anytown, NS B0B 1A0, Canada", "", "", "Net 15"},
       {"  ACME   LTD ", "", "", "", "", "", "", ""},
       {"Bolt Co", "", "", "555-0147", "12 Main St, Anytown, Ontario", "", "", "Due on receipt"},
       {"Cog Inc", "", "", "ext 123", "12 Main St, NS B0B 1A0", "", "", "Net 400"},
@@ -173,7 +173,8 @@ TEST(UnpaidBills, HeadingRowsCreditsAndDueDates) {
   EXPECT_TRUE(read->notes.empty());
 
   Rows orphan = {{"Vendor", "Date", "Open balance"}, {"", "2025-01-01", "5.00"}};
-  EXPECT_EQ(message(reports::unpaid_bills(orphan)), "A bill dated 2025-01-01 in the Unpaid Bills report has no vendor.");
+  EXPECT_EQ(message(reports::unpaid_bills(orphan)),
+            "A bill dated 2025-01-01 in the Unpaid Bills report has no vendor.");
   EXPECT_EQ(message(reports::unpaid_bills(Rows{{"Vendor", "Amount"}})),
             "That file doesn't look like the Unpaid Bills report (it needs Date and Open Balance columns). Check you "
             "picked the right file.");
@@ -205,8 +206,8 @@ TEST(UnpaidBills, TheAmbiguousDateNote) {
 TEST(Employees, NamesStatusAndDates) {
   Rows rows = {{"Employee Details"},
                {"Employee", "Email", "Phone", "Address", "Hire date", "Birth date", "Status"},
-               {"Doe, Jane", "j@x.ca, k@x.ca", "902-555-0147", "1 Elm, Halifax, NS B3H 1A1", "13/01/2020",
-                "1990-05-06", "Active"},
+               {"Doe, Jane", "j@x.ca, k@x.ca", "902-555-0147", "1 Elm, Halifax, NS B3H 1A1", "13/01/2020", "1990-05-06",
+                "Active"},
                {"Mary Ann Smith", "", "", "", "", "", "On leave"},
                {"Cher", "", "", "", "", "", ""},
                {"Gone Person", "", "", "", "", "", "Inactive"},

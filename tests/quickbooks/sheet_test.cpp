@@ -32,7 +32,8 @@ TEST(SheetRead, TheExtensionChoosesTheReaderInAnyCase) {
   testing_support::write_file(dir / "open.csv", "a,\"b\n");
   EXPECT_EQ(message(sheet::read(dir / "open.csv")), "Couldn't read open.csv: a quoted field is not closed");
   testing_support::write_file(dir / "Broken.XLSX", "not a zip");
-  EXPECT_TRUE(message(sheet::read(dir / "Broken.XLSX")).starts_with("Couldn't read Broken.XLSX: ")) << message(sheet::read(dir / "Broken.XLSX"));
+  EXPECT_TRUE(message(sheet::read(dir / "Broken.XLSX")).starts_with("Couldn't read Broken.XLSX: "))
+      << message(sheet::read(dir / "Broken.XLSX"));
 }
 
 TEST(SheetRead, AnXlsxIsReadFromItsFirstSheetByRelationship) {
@@ -47,7 +48,9 @@ TEST(SheetRead, AnXlsxIsReadFromItsFirstSheetByRelationship) {
   std::vector<std::vector<CellXml>> rows = {
       {{"t=\"s\"", "<v>0</v>"}, {"t=\"s\"", "<v>1</v>"}, number_cell("1234.5"), number_cell("100")},
       {number_cell("45000.75", 1), number_cell("45000", 2), number_cell("0.5", 1), number_cell("12.5", 3)},
-      {{"t=\"b\"", "<v>1</v>"}, {"t=\"e\"", "<v>#N/A</v>"}, {"t=\"str\"", "<v> formula </v>"},
+      {{"t=\"b\"", "<v>1</v>"},
+       {"t=\"e\"", "<v>#N/A</v>"},
+       {"t=\"str\"", "<v> formula </v>"},
        {"t=\"d\"", "<v>2024-02-29T10:00:00</v>"}},
       {number_cell("1E-7"), number_cell("-0.1"), number_cell("1.5E+20"), number_cell("0.30000000000000004")},
   };

@@ -97,7 +97,8 @@ inline Parts workbook(const std::string& sheet_xml, const std::string& shared_st
       "</sheets></workbook>";
   std::string rels =
       "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+      "<Relationship Id=\"rId9\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
       "Target=\"" +
       sheet_part +
       "\"/><Relationship Id=\"rId1\" "

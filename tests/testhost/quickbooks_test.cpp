@@ -17,8 +17,8 @@ struct Company {
   std::filesystem::path file;
 
   explicit Company(const std::string& province, std::vector<std::string> modules = {"purchases", "payroll"}) {
-    auto created = host.ok("create_company", {{"name", "Northwind Trading"}, {"fiscalYearStartMonth", 1},
-                                              {"modules", modules}});
+    auto created =
+        host.ok("create_company", {{"name", "Northwind Trading"}, {"fiscalYearStartMonth", 1}, {"modules", modules}});
     file = home.path() / "data" / "ca.bexlor.accounting" / "companies" / created["file"].get<std::string>();
     {
       auto conn = db::open(file);
@@ -54,39 +54,94 @@ TEST(QuickbooksHost, APreviewGivesThePlanAndChangesNothing) {
   std::map<std::string, std::int64_t> ids;
   for (const auto& a : company.host.ok("list_accounts", Json::object())) ids[a["number"]] = a["id"];
   Json expected_accounts = Json::array({
-      {{"qbName", "Bank:1010 Chequing"}, {"qbType", "Bank"}, {"existingId", ids["1010"]}, {"newNumber", ""},
-       {"newName", "Chequing"}, {"accountType", "asset"}, {"balanceCents", 1200000}},
-      {{"qbName", "Accounts Payable (A/P)"}, {"qbType", "Accounts payable (A/P)"}, {"existingId", ids["2000"]},
-       {"newNumber", ""}, {"newName", "Accounts Payable (A/P)"}, {"accountType", "liability"}, {"balanceCents", -150000}},
-      {{"qbName", "Undeposited Funds"}, {"qbType", "Other Current Assets"}, {"existingId", ids["1000"]},
-       {"newNumber", ""}, {"newName", "Undeposited Funds"}, {"accountType", "asset"}, {"balanceCents", 0}},
-      {{"qbName", "Owner's Equity"}, {"qbType", "Equity"}, {"existingId", nullptr}, {"newNumber", "3050"},
-       {"newName", "Owner's Equity"}, {"accountType", "equity"}, {"balanceCents", -800000}},
-      {{"qbName", "Consulting Income"}, {"qbType", "Income"}, {"existingId", nullptr}, {"newNumber", "4010"},
-       {"newName", "Consulting Income"}, {"accountType", "revenue"}, {"balanceCents", -200000}},
-      {{"qbName", "Office Expenses:Printing, Copying"}, {"qbType", "Expenses"}, {"existingId", nullptr},
-       {"newNumber", "6030"}, {"newName", "Printing, Copying"}, {"accountType", "expense"}, {"balanceCents", 50000}},
-      {{"qbName", "Mystery"}, {"qbType", "Unknown type"}, {"existingId", nullptr}, {"newNumber", ""},
-       {"newName", "Mystery"}, {"accountType", ""}, {"balanceCents", 0}},
-      {{"qbName", "Loan from Bank"}, {"qbType", nullptr}, {"existingId", nullptr}, {"newNumber", ""},
-       {"newName", "Loan from Bank"}, {"accountType", ""}, {"balanceCents", -100000}},
+      {{"qbName", "Bank:1010 Chequing"},
+       {"qbType", "Bank"},
+       {"existingId", ids["1010"]},
+       {"newNumber", ""},
+       {"newName", "Chequing"},
+       {"accountType", "asset"},
+       {"balanceCents", 1200000}},
+      {{"qbName", "Accounts Payable (A/P)"},
+       {"qbType", "Accounts payable (A/P)"},
+       {"existingId", ids["2000"]},
+       {"newNumber", ""},
+       {"newName", "Accounts Payable (A/P)"},
+       {"accountType", "liability"},
+       {"balanceCents", -150000}},
+      {{"qbName", "Undeposited Funds"},
+       {"qbType", "Other Current Assets"},
+       {"existingId", ids["1000"]},
+       {"newNumber", ""},
+       {"newName", "Undeposited Funds"},
+       {"accountType", "asset"},
+       {"balanceCents", 0}},
+      {{"qbName", "Owner's Equity"},
+       {"qbType", "Equity"},
+       {"existingId", nullptr},
+       {"newNumber", "3050"},
+       {"newName", "Owner's Equity"},
+       {"accountType", "equity"},
+       {"balanceCents", -800000}},
+      {{"qbName", "Consulting Income"},
+       {"qbType", "Income"},
+       {"existingId", nullptr},
+       {"newNumber", "4010"},
+       {"newName", "Consulting Income"},
+       {"accountType", "revenue"},
+       {"balanceCents", -200000}},
+      {{"qbName", "Office Expenses:Printing, Copying"},
+       {"qbType", "Expenses"},
+       {"existingId", nullptr},
+       {"newNumber", "6030"},
+       {"newName", "Printing, Copying"},
+       {"accountType", "expense"},
+       {"balanceCents", 50000}},
+      {{"qbName", "Mystery"},
+       {"qbType", "Unknown type"},
+       {"existingId", nullptr},
+       {"newNumber", ""},
+       {"newName", "Mystery"},
+       {"accountType", ""},
+       {"balanceCents", 0}},
+      {{"qbName", "Loan from Bank"},
+       {"qbType", nullptr},
+       {"existingId", nullptr},
+       {"newNumber", ""},
+       {"newName", "Loan from Bank"},
+       {"accountType", ""},
+       {"balanceCents", -100000}},
   });
   EXPECT_EQ(preview["plan"]["accounts"], expected_accounts);
   EXPECT_EQ(preview["plan"]["cutOffDate"], "2024-12-31");
   EXPECT_EQ(preview["plan"]["openingLines"][1],
             (Json{{"qbName", "Accounts Payable (A/P)"}, {"debitCents", 0}, {"creditCents", 150000}}));
-  EXPECT_EQ(preview["plan"]["vendors"][0],
-            (Json{{"name", "Acme Supply"}, {"contactName", "Ann Acme"}, {"email", "orders@acme.ca"},
-                  {"phone", "(902) 555-0147"}, {"addressLine1", "12 Main St"}, {"city", "Halifax"},
-                  {"province", "NS"}, {"postalCode", "B3H 1A1"}, {"accountNumber", nullptr},
-                  {"taxNumber", nullptr}, {"termsDays", 15}, {"notes", nullptr}}));
-  EXPECT_EQ(preview["plan"]["bills"][2],
-            (Json{{"vendor", "Bolt Hardware"}, {"billNumber", nullptr}, {"billDate", "2024-12-10"},
-                  {"dueDate", "2024-12-10"}, {"amountCents", -5000}}));
-  EXPECT_EQ(preview["plan"]["employees"][0],
-            (Json{{"firstName", "Jane"}, {"lastName", "Doe"}, {"email", "jane@example.ca"}, {"phone", "902-555-0111"},
-                  {"addressLine1", "4 Oak Ave"}, {"city", "Toronto"}, {"province", "ON"}, {"postalCode", "M5V 2T6"},
-                  {"hireDate", "2021-03-01"}, {"birthDate", "1988-07-04"}}));
+  EXPECT_EQ(preview["plan"]["vendors"][0], (Json{{"name", "Acme Supply"},
+                                                 {"contactName", "Ann Acme"},
+                                                 {"email", "orders@acme.ca"},
+                                                 {"phone", "(902) 555-0147"},
+                                                 {"addressLine1", "12 Main St"},
+                                                 {"city", "Halifax"},
+                                                 {"province", "NS"},
+                                                 {"postalCode", "B3H 1A1"},
+                                                 {"accountNumber", nullptr},
+                                                 {"taxNumber", nullptr},
+                                                 {"termsDays", 15},
+                                                 {"notes", nullptr}}));
+  EXPECT_EQ(preview["plan"]["bills"][2], (Json{{"vendor", "Bolt Hardware"},
+                                               {"billNumber", nullptr},
+                                               {"billDate", "2024-12-10"},
+                                               {"dueDate", "2024-12-10"},
+                                               {"amountCents", -5000}}));
+  EXPECT_EQ(preview["plan"]["employees"][0], (Json{{"firstName", "Jane"},
+                                                   {"lastName", "Doe"},
+                                                   {"email", "jane@example.ca"},
+                                                   {"phone", "902-555-0111"},
+                                                   {"addressLine1", "4 Oak Ave"},
+                                                   {"city", "Toronto"},
+                                                   {"province", "ON"},
+                                                   {"postalCode", "M5V 2T6"},
+                                                   {"hireDate", "2021-03-01"},
+                                                   {"birthDate", "1988-07-04"}}));
   EXPECT_EQ(preview["plan"]["payFrequency"], "biweekly");
   EXPECT_EQ(preview["plan"]["deactivateUnused"], true);
   EXPECT_EQ(preview["notes"],
@@ -144,7 +199,8 @@ TEST(QuickbooksHost, AnImportPostsTheOpeningEntryAndEmployeesInReducedForm) {
     EXPECT_TRUE(e["city"].is_null());
   }
 
-  Json again = company.host.invoke("quickbooks_import", {{"plan", Company::typed(preview["plan"])}, {"today", "2025-01-06"}});
+  Json again =
+      company.host.invoke("quickbooks_import", {{"plan", Company::typed(preview["plan"])}, {"today", "2025-01-06"}});
   EXPECT_EQ(again, (Json{{"err", "Opening balances have already been imported from QuickBooks into this company."}}));
 }
 

@@ -1,5 +1,5 @@
-// Commands of the QuickBooks import: the preview that proposes a plan and the import that
-// carries it out. Both hold the company lock for their whole work, reading the files included.
+// Commands of the imports from other programs: each previews a plan and imports the confirmed
+// one, holding the company lock for the whole work, reading the files included.
 #include "commands/answer.hpp"
 #include "commands/bodies.hpp"
 #include "quickbooks/plan.hpp"
@@ -18,13 +18,18 @@ Result<Json> quickbooks_import(Context& ctx, const Args& args) {
   return answer(ctx, [&](db::Connection& conn) { return quickbooks::apply(conn, plan, today); });
 }
 
+// The Wave import is still to come.
+Result<Json> unavailable(Context&, const Args& args) { return invalid(args.command() + " isn't available yet."); }
+
 const Command listed[] = {
     {"quickbooks_import", quickbooks_import},
     {"quickbooks_preview", quickbooks_preview},
+    {"wave_import", unavailable},
+    {"wave_preview", unavailable},
 };
 
 }  // namespace
 
-std::span<const Command> quickbooks_commands() { return listed; }
+std::span<const Command> import_commands() { return listed; }
 
 }  // namespace commands
