@@ -257,6 +257,20 @@ TEST(QuickbooksImport, ChecksThatHoldForEveryPlan) {
   EXPECT_EQ(books.count("SELECT count(*) FROM accounts WHERE name = 'Other' AND number = '6040'"), 1);
 }
 
+// Only a refusal earns the reduced form; after a database failure nothing further is tried.
+TEST(QuickbooksImport, ADatabaseFailureOnAnEmployeeEndsTheImport) {
+  Books books;
+  books.company("NB");
+  books.payroll_on();
+  auto p = books.preview({{}, {}, {}, {}, books.files.write("e.csv", report_files::employees()).string()});
+  ASSERT_EQ(p.plan.employees.size(), 2u);
+  ASSERT_TRUE(books.conn.exec("CREATE TEMP TRIGGER failing_disk BEFORE INSERT ON employees WHEN NEW.province = 'NB' "
+                              "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+  auto before = testing_support::all_rows(books.conn);
+  EXPECT_EQ(failure(quickbooks::apply(books.conn, p.plan, "2025-01-02")), "disk I/O error");
+  EXPECT_EQ(testing_support::all_rows(books.conn), before);
+}
+
 TEST(QuickbooksImport, RefusedInAnAccountantsCopy) {
   Books books;
   books.company("NS");
