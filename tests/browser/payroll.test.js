@@ -52,6 +52,16 @@ async function answerConfirmations(page, answer) {
   return () => calls.filter((c) => c.cmd === 'plugin:dialog|message').map((c) => c.args);
 }
 
+// Runs the action and waits until the page has the answer of the command it sends.
+async function answered(page, cmd, action) {
+  const response = page.waitForResponse(
+    (r) => r.url().endsWith('/__invoke') && JSON.parse(r.request().postData() ?? '{}').cmd === cmd
+  );
+  await action();
+  await response;
+  await page.waitForTimeout(100);
+}
+
 const stubPanel = (page, name) => page.getByRole('region', { name, exact: true });
 
 test('employees are added on the form, refused entries keep what was typed, and former ones are hidden', () =>
@@ -197,7 +207,7 @@ test('a pay run is proposed after the last, edited, posted after a Cancel, print
     await ann.getByLabel('Extra tax').blur();
     await page.getByText('Ann Lee: enter the extra tax as an amount, like 50, or 0 for none.').waitFor();
     await ann.getByLabel('Extra tax').fill('50');
-    await ann.getByLabel('Extra tax').blur();
+    await answered(page, 'set_pay_stub_extra_tax', () => ann.getByLabel('Extra tax').blur());
     await page.getByText('Ann Lee: enter the extra tax as an amount, like 50, or 0 for none.').waitFor({ state: 'detached' });
 
     const draft = await ok(host, 'get_pay_run', { id: runId });
