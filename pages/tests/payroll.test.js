@@ -12,13 +12,7 @@ import {
   runTotals,
   withKind
 } from '../src/lib/payroll/payroll.js';
-import {
-  employeeForm,
-  employeeToSave,
-  messages,
-  newEmployeeForm,
-  withPayType
-} from '../src/lib/payroll/employee.js';
+import { employeeForm, employeeToSave, messages, newEmployeeForm, withPayType } from '../src/lib/payroll/employee.js';
 
 test('each schedule ends its period by its own rule', () => {
   for (const [schedule, start, end] of [
@@ -54,7 +48,9 @@ test('a new run follows the latest run of its schedule, else starts today', () =
   for (const [schedule, expected] of cases)
     assert.deepEqual(proposeRun(runs, schedule, '2026-01-20'), { payFrequency: schedule, ...expected }, schedule);
   // A pay date before the period's end carries its offset too.
-  const early = [{ payFrequency: 'monthly', periodStart: '2026-01-01', periodEnd: '2026-01-31', payDate: '2026-01-28' }];
+  const early = [
+    { payFrequency: 'monthly', periodStart: '2026-01-01', periodEnd: '2026-01-31', payDate: '2026-01-28' }
+  ];
   assert.equal(proposeRun(early, 'monthly', '2026-02-10').payDate, '2026-02-25');
 });
 
@@ -84,15 +80,31 @@ test('hour-based lines propose the pay rate, overtime half as much again roundin
   assert.equal(addedLine(salaried).kind, 'bonus');
   assert.equal(addedLine(salaried).vacationable, false);
   assert.equal(withKind(addedLine(salaried), 'holiday', salaried).rate, '');
-  const bonus = withKind(lineEntries({ kind: 'regular', description: 'x', hours: 800, rateCents: 1825, amountCents: 14600 }), 'bonus', hourly);
+  const bonus = withKind(
+    lineEntries({ kind: 'regular', description: 'x', hours: 800, rateCents: 1825, amountCents: 14600 }),
+    'bonus',
+    hourly
+  );
   assert.equal(bonus.description, 'Bonus');
   assert.equal(bonus.vacationable, false);
 });
 
 test('a stub is sent line by line, or not at all when an entry is not a number', () => {
-  const row = (kind, hours, rate, amount, vacationable = true) => ({ kind, description: kind, hours, rate, amount, vacationable });
+  const row = (kind, hours, rate, amount, vacationable = true) => ({
+    kind,
+    description: kind,
+    hours,
+    rate,
+    amount,
+    vacationable
+  });
   const sent = linesToSend(
-    [row('regular', '', '18.25', '999'), row('overtime', '7.5', '27.38', ''), row('bonus', '', '', '$1,000', false), row('other', '', '', '')],
+    [
+      row('regular', '', '18.25', '999'),
+      row('overtime', '7.5', '27.38', ''),
+      row('bonus', '', '', '$1,000', false),
+      row('other', '', '', '')
+    ],
     'Ann Lee'
   );
   assert.deepEqual(
@@ -164,7 +176,10 @@ test('a new employee starts with the company province when payroll supports it',
   assert.equal(form.province, 'NB');
   assert.equal(form.addressProvince, 'NB');
   assert.equal(form.hireDate, '2026-01-20');
-  assert.deepEqual([form.payFrequency, form.payType, form.vacationPayMode, form.dentalBenefitsCode], ['biweekly', 'hourly', 'each_pay', 1]);
+  assert.deepEqual(
+    [form.payFrequency, form.payType, form.vacationPayMode, form.dentalBenefitsCode],
+    ['biweekly', 'hourly', 'each_pay', 1]
+  );
   assert.equal(newEmployeeForm('ON', '2026-01-20').province, 'NS');
   assert.equal(newEmployeeForm(null, '2026-01-20').addressProvince, 'NS');
   assert.equal(withPayType(form, 'salary').vacationPayMode, 'time_off');
@@ -209,7 +224,15 @@ const stored = {
 test('a stored employee fills the form as plain decimals and comes back unchanged', () => {
   const form = employeeForm(stored, 'PE');
   assert.deepEqual(
-    [form.payRate, form.defaultHours, form.federalClaim, form.provincialClaim, form.vacationRate, form.extraTax, form.held],
+    [
+      form.payRate,
+      form.defaultHours,
+      form.federalClaim,
+      form.provincialClaim,
+      form.vacationRate,
+      form.extraTax,
+      form.held
+    ],
     ['18.50', '75.5', '0.00', '', '4', '', '25.00']
   );
   assert.equal(form.addressProvince, 'PE');
@@ -231,8 +254,14 @@ test('the form refuses entries that are not numbers before any command', () => {
   ])
     assert.deepEqual(employeeToSave({ ...base, ...change }, true), { error: message }, JSON.stringify(change));
   // Blank rate and hours are 0; blank claims and rate are none.
-  const { employee } = employeeToSave({ ...base, payRate: '', defaultHours: ' ', federalClaim: ' ', vacationRate: '' }, true);
-  assert.deepEqual([employee.payRateCents, employee.defaultHours, employee.federalClaimCents, employee.vacationRateBp], [0, 0, null, null]);
+  const { employee } = employeeToSave(
+    { ...base, payRate: '', defaultHours: ' ', federalClaim: ' ', vacationRate: '' },
+    true
+  );
+  assert.deepEqual(
+    [employee.payRateCents, employee.defaultHours, employee.federalClaimCents, employee.vacationRateBp],
+    [0, 0, null, null]
+  );
 });
 
 test('what the form sends: texts trimmed, blanks as none, held pay kept while its section is hidden', () => {

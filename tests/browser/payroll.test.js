@@ -42,7 +42,12 @@ const employee = (fields) => ({
 });
 
 const january = { payFrequency: 'biweekly', periodStart: '2026-01-01', periodEnd: '2026-01-14', payDate: '2026-01-19' };
-const february = { payFrequency: 'biweekly', periodStart: '2026-01-15', periodEnd: '2026-01-28', payDate: '2026-02-02' };
+const february = {
+  payFrequency: 'biweekly',
+  periodStart: '2026-01-15',
+  periodEnd: '2026-01-28',
+  payDate: '2026-02-02'
+};
 
 // Every confirmation is answered with `answer.next`; each question is kept.
 async function answerConfirmations(page, answer) {
@@ -71,14 +76,19 @@ test('employees are added on the form, refused entries keep what was typed, and 
     await page.goto(`${host.url}/payroll/employees`);
     await page.getByText('No employees yet. Add your first employee to start running payroll.').waitFor();
     await page.getByText("As a sole proprietor, you can't be on your own payroll.", { exact: false }).waitFor();
-    assert.equal(await page.getByRole('note').getByRole('link', { name: "Owner's Draws" }).getAttribute('href'), '/owner-draws');
+    assert.equal(
+      await page.getByRole('note').getByRole('link', { name: "Owner's Draws" }).getAttribute('href'),
+      '/owner-draws'
+    );
     await screenshot(page, 'payroll-employees-empty.png');
 
     await page.getByRole('link', { name: 'Add employee' }).click();
     await page.getByRole('heading', { name: 'Add Employee' }).waitFor();
     assert.equal(await page.getByLabel('Hire date').inputValue(), '2026-01-26');
     assert.equal(await page.getByLabel('Province of employment').locator('option:checked').innerText(), 'Nova Scotia');
-    await page.getByText('Blank uses the Nova Scotia minimum: 4%, or 6% once 7 years are completed (from the 8th year).').waitFor();
+    await page
+      .getByText('Blank uses the Nova Scotia minimum: 4%, or 6% once 7 years are completed (from the 8th year).')
+      .waitFor();
     await page.getByLabel('First name').fill('Ann');
     await page.getByLabel('Last name').fill('Lee');
     await page.getByLabel('Social insurance number').fill('046 454 287');
@@ -168,7 +178,11 @@ test('a pay run is proposed after the last, edited, posted after a Cancel, print
     const field = (label) => page.getByLabel(label, { exact: true });
     assert.equal(await page.getByLabel('Pay schedule').locator('option:checked').innerText(), 'Every two weeks');
     assert.deepEqual(
-      [await field('Period starts').inputValue(), await field('Period ends').inputValue(), await field('Pay date').inputValue()],
+      [
+        await field('Period starts').inputValue(),
+        await field('Period ends').inputValue(),
+        await field('Pay date').inputValue()
+      ],
       ['2026-01-15', '2026-01-28', '2026-02-02']
     );
     await screenshot(page, 'payroll-new-run.png');
@@ -179,9 +193,14 @@ test('a pay run is proposed after the last, edited, posted after a Cancel, print
     await page.getByRole('button', { name: 'Start pay run' }).click();
     await page.getByRole('heading', { name: 'Pay run for February 2, 2026' }).waitFor();
     const runId = Number(page.url().split('/').at(-1));
-    await page.getByText('In Nova Scotia, overtime of at least 1½ times the regular wage is owed for hours over 48 in a week.', {
-      exact: false
-    }).waitFor();
+    await page
+      .getByText(
+        'In Nova Scotia, overtime of at least 1½ times the regular wage is owed for hours over 48 in a week.',
+        {
+          exact: false
+        }
+      )
+      .waitFor();
 
     const ann = stubPanel(page, 'Ann Lee');
     const bo = stubPanel(page, 'Bo Chen');
@@ -208,7 +227,9 @@ test('a pay run is proposed after the last, edited, posted after a Cancel, print
     await page.getByText('Ann Lee: enter the extra tax as an amount, like 50, or 0 for none.').waitFor();
     await ann.getByLabel('Extra tax').fill('50');
     await answered(page, 'set_pay_stub_extra_tax', () => ann.getByLabel('Extra tax').blur());
-    await page.getByText('Ann Lee: enter the extra tax as an amount, like 50, or 0 for none.').waitFor({ state: 'detached' });
+    await page
+      .getByText('Ann Lee: enter the extra tax as an amount, like 50, or 0 for none.')
+      .waitFor({ state: 'detached' });
 
     const draft = await ok(host, 'get_pay_run', { id: runId });
     const annStub = draft.stubs.find((s) => s.employeeName === 'Ann Lee');
@@ -221,7 +242,8 @@ test('a pay run is proposed after the last, edited, posted after a Cancel, print
     );
     assert.equal(annStub.current.extraTaxCents, 5000);
     const t = draft.totals;
-    const deductions = t.cppCents + t.cpp2Cents + t.eiCents + t.federalTaxCents + t.provincialTaxCents + t.extraTaxCents;
+    const deductions =
+      t.cppCents + t.cpp2Cents + t.eiCents + t.federalTaxCents + t.provincialTaxCents + t.extraTaxCents;
     const employer = t.employerCppCents + t.employerCpp2Cents + t.employerEiCents;
     const totals = page.getByLabel('Totals');
     const figure = (label) => totals.locator('.row').filter({ hasText: label }).locator('span').last().innerText();
@@ -266,8 +288,14 @@ test('a pay run is proposed after the last, edited, posted after a Cancel, print
       assert.match(text, /Statement of Earnings/u);
       assert.match(text, /Pay date: February 2, 2026/u);
       const row = (label) => text.split('\n').find((l) => l.trim().startsWith(label)) ?? '';
-      assert.match(row('CPP '), new RegExp(`${esc(formatMoney(stub.current.cppCents))}\\s+${esc(formatMoney(stub.ytd.cppCents))}`));
-      assert.match(row('EI '), new RegExp(`${esc(formatMoney(stub.current.eiCents))}\\s+${esc(formatMoney(stub.ytd.eiCents))}`));
+      assert.match(
+        row('CPP '),
+        new RegExp(`${esc(formatMoney(stub.current.cppCents))}\\s+${esc(formatMoney(stub.ytd.cppCents))}`)
+      );
+      assert.match(
+        row('EI '),
+        new RegExp(`${esc(formatMoney(stub.current.eiCents))}\\s+${esc(formatMoney(stub.ytd.eiCents))}`)
+      );
       assert.match(row('Federal income tax'), new RegExp(esc(formatMoney(stub.ytd.federalTaxCents))));
       assert.match(text, new RegExp(`Gross pay\\s+${esc(formatMoney(stub.current.grossCents))}`));
       assert.match(text, new RegExp(`Gross year to date: ${esc(formatMoney(stub.ytd.grossCents))}`));
@@ -321,7 +349,9 @@ test('pay is held on one run, partly given back on the next, the rest given back
     const second = await ok(host, 'create_pay_run', { run: february });
     await page.goto(`${host.url}/payroll/runs/${second}`);
     await ann.getByText('Held before this pay: $300.00').waitFor();
-    await ann.getByText('$300.00 held on January 19, 2026 for car insurance · give back by February 2, 2026 (due now)').waitFor();
+    await ann
+      .getByText('$300.00 held on January 19, 2026 for car insurance · give back by February 2, 2026 (due now)')
+      .waitFor();
     await ann.getByRole('button', { name: 'Give back all $300.00' }).waitFor();
     await ann.getByLabel('Give back on this pay').fill('100');
     await ann.getByLabel('Give back on this pay').blur();

@@ -4,7 +4,12 @@ import { hoursText, parseEntry } from './payroll.js';
 
 // The provinces the statutory tables carry, with their TD1 forms and vacation minimums.
 export const employmentProvinces = [
-  { code: 'NS', name: 'Nova Scotia', td1: 'TD1NS', vacation: '4%, or 6% once 7 years are completed (from the 8th year)' },
+  {
+    code: 'NS',
+    name: 'Nova Scotia',
+    td1: 'TD1NS',
+    vacation: '4%, or 6% once 7 years are completed (from the 8th year)'
+  },
   { code: 'NB', name: 'New Brunswick', td1: 'TD1NB', vacation: '4%, or 6% once 8 years are completed' },
   {
     code: 'PE',
