@@ -1,6 +1,6 @@
 // The payroll screens' own rules: labels, a new run's proposed dates, default rates, how the
 // entries of a stub are read, and the held-pay figures shown on a stub.
-import { addDays, daysBetween, parts, dateToText } from '../dates.js';
+import { addDays, daysBetween, monthRange, parts } from '../dates.js';
 import { formatQuantity } from '../inventory/inventory.js';
 import { centsToInput, parseMoney } from '../money.js';
 
@@ -36,12 +36,6 @@ export const hoursText = formatQuantity;
 // Typed money, hours and rates: hundredths, or null when the entry isn't a number.
 export const parseEntry = parseMoney;
 
-function localDate(year, month, day) {
-  const d = new Date(2000, 0, 1);
-  d.setFullYear(year, month, day);
-  return d;
-}
-
 // The last day of a pay period that starts on `start`.
 export function periodEnd(schedule, start) {
   const { year, month, day } = parts(start);
@@ -49,10 +43,10 @@ export function periodEnd(schedule, start) {
     case 'weekly':
       return addDays(start, 6);
     case 'semimonthly':
-      return dateToText(day <= 15 ? localDate(year, month, 15) : localDate(year, month + 1, 0));
+      return day <= 15 ? `${start.slice(0, 8)}15` : monthRange(year, month).to;
     case 'monthly':
       // Day (start's day − 1) of the next month; days past its end carry into the month after.
-      return dateToText(localDate(year, month + 1, day - 1));
+      return addDays(monthRange(year, month).to, day - 1);
     default:
       return addDays(start, 13);
   }
