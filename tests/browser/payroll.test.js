@@ -389,3 +389,53 @@ test('pay is held on one run, partly given back on the next, the rest given back
     assert.equal(await account.locator('tr.pr-struck').count(), 1);
     await screenshot(page, 'payroll-held-voided.png');
   }));
+
+test('employees are added to and removed from a draft, a refused change keeps the page, and the draft is deleted', () =>
+  withHost(async (host, page) => {
+    await payrollCompany(host, { modules: ['payroll', 'held_pay'] });
+    // Hired after the period, so the run starts empty and offers her.
+    await ok(host, 'save_employee', { employee: employee({ payFrequency: 'weekly', hireDate: '2026-03-01' }) });
+    const answer = { next: 'Cancel' };
+    const asked = await answerConfirmations(page, answer);
+    await page.clock.setFixedTime(new Date('2026-02-05T12:00:00'));
+    await page.goto(`${host.url}/payroll/held`);
+    await page.getByText('No pay has been held for anyone yet.', { exact: false }).waitFor();
+    await screenshot(page, 'payroll-held-empty.png');
+
+    const runId = await ok(host, 'create_pay_run', {
+      run: { payFrequency: 'weekly', periodStart: '2026-02-02', periodEnd: '2026-02-08', payDate: '2026-02-13' }
+    });
+    await page.goto(`${host.url}/payroll/runs/${runId}`);
+    await page
+      .getByText(
+        'Nobody is in this pay run. Add an employee below, or check that your employees are set to be paid weekly.'
+      )
+      .waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Post pay run' }).isDisabled(), true);
+    assert.equal(await page.getByRole('button', { name: 'Add', exact: true }).isDisabled(), true);
+    await screenshot(page, 'payroll-run-empty.png');
+    await page.getByLabel('Employee to add').selectOption({ label: 'Ann Lee' });
+    await page.getByRole('button', { name: 'Add', exact: true }).click();
+    const ann = stubPanel(page, 'Ann Lee');
+    await ann.getByLabel('Hours 1').waitFor();
+    await page.getByLabel('Totals').waitFor();
+
+    // A refused command shows its message and leaves what was typed.
+    await scriptCommands(page, { set_pay_stub_lines: { err: 'The books are locked.' } });
+    await ann.getByLabel('Hours 1').fill('12');
+    await ann.getByLabel('Hours 1').blur();
+    await page.getByText('The books are locked.').waitFor();
+    assert.equal(await ann.getByLabel('Hours 1').inputValue(), '12');
+    await screenshot(page, 'payroll-run-refused.png');
+
+    await ann.getByRole('button', { name: 'Remove', exact: true }).click();
+    await page.getByText('Nobody is in this pay run.', { exact: false }).waitFor();
+    await page.getByRole('button', { name: 'Delete draft' }).click();
+    await page.waitForTimeout(300);
+    assert.equal(asked().at(-1).message, 'Delete this draft pay run?');
+    assert.equal(page.url(), `${host.url}/payroll/runs/${runId}`);
+    answer.next = 'Yes';
+    await page.getByRole('button', { name: 'Delete draft' }).click();
+    await page.getByText('No pay runs yet. Add your employees first, then start a pay run.').waitFor();
+    assert.deepEqual(await ok(host, 'list_pay_runs'), []);
+  }));
