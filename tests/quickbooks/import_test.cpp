@@ -264,8 +264,9 @@ TEST(QuickbooksImport, ADatabaseFailureOnAnEmployeeEndsTheImport) {
   books.payroll_on();
   auto p = books.preview({{}, {}, {}, {}, books.files.write("e.csv", report_files::employees()).string()});
   ASSERT_EQ(p.plan.employees.size(), 2u);
-  ASSERT_TRUE(books.conn.exec("CREATE TEMP TRIGGER failing_disk BEFORE INSERT ON employees WHEN NEW.province = 'NB' "
-                              "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+  ASSERT_TRUE(
+      books.conn.exec("CREATE TEMP TRIGGER failing_disk BEFORE INSERT ON employees WHEN NEW.province = 'NB' "
+                      "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
   auto before = testing_support::all_rows(books.conn);
   EXPECT_EQ(failure(quickbooks::apply(books.conn, p.plan, "2025-01-02")), "disk I/O error");
   EXPECT_EQ(testing_support::all_rows(books.conn), before);

@@ -77,8 +77,8 @@ TEST(SheetRead, AnXlsxWithoutSheetsOrWithAnOversizedPartIsRefused) {
   xlsx_fixture::write_zip(dir / "empty.xlsx", parts);
   EXPECT_EQ(message(sheet::read(dir / "empty.xlsx")), "Couldn't read empty.xlsx: the workbook has no sheets");
 
-  // 300 MiB of spaces deflate to a few hundred kilobytes; the reader stops at 256 MiB.
-  auto big = xlsx_fixture::workbook(std::string(300u << 20, ' '));
+  // Just over 256 MiB of spaces deflate to a few hundred kilobytes; the reader stops at 256 MiB.
+  auto big = xlsx_fixture::workbook(std::string((256u << 20) + 1024, ' '));
   xlsx_fixture::write_zip(dir / "big.xlsx", big);
   EXPECT_EQ(message(sheet::read(dir / "big.xlsx")),
             "Couldn't read big.xlsx: xl/worksheets/report.xml is larger than 256 MiB when unpacked");
