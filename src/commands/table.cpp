@@ -27,13 +27,6 @@ const Command scanning_commands[] = {
     {"set_scanning_provider", unavailable},
 };
 
-const Command import_commands[] = {
-    {"quickbooks_import", unavailable},
-    {"quickbooks_preview", unavailable},
-    {"wave_import", unavailable},
-    {"wave_preview", unavailable},
-};
-
 // Accountant commands still to come; the built ones are listed beside their bodies.
 const Command unbuilt_accountant_commands[] = {
     {"accountant_changes", unavailable},         {"accountant_import_history", unavailable},
@@ -57,7 +50,7 @@ std::vector<Command> checked_table() {
         report_commands(), gst_hst_commands(), receivables_commands(), sales_commands(),
         std::span<const Command>(unbuilt_sales_commands), payables_commands(), inventory_commands(), payroll_commands(),
         payroll_records_commands(), std::span<const Command>(scanning_commands),
-        std::span<const Command>(import_commands), accountant_commands(),
+        std::span<const Command>(import_commands()), accountant_commands(),
         std::span<const Command>(unbuilt_accountant_commands), std::span<const Command>(demo_commands)}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),
                                            [](const Command& a, const Command& b) { return a.name >= b.name; });
