@@ -10,6 +10,8 @@ packages=(
   nodejs chromium xvfb xauth dbus-x11 gnome-keyring
   # The printed cheque is measured from its PDF (pdftotext -bbox).
   poppler-utils
+  # The browser tests put supplier-invoice files straight into a company file.
+  sqlite3
   # Formatting, and the fuzz targets: clang 16 is the first whose C++20 support reads GCC 12's
   # <expected>; its libFuzzer runtime and its symbolizer for readable crash reports.
   clang-format clang-16 libclang-rt-16-dev llvm-16
