@@ -19,5 +19,6 @@ std::span<const Command> inventory_commands();    // items, stock counts, the pu
 std::span<const Command> payroll_commands();      // employees, pay runs and held pay
 std::span<const Command> receivables_commands();  // customer payments, aging, statements, opening receivables
 std::span<const Command> accountant_commands();   // the accountant package, opening it, the profile
+std::span<const Command> scanning_commands();     // invoice scanning and its services' settings
 
 }  // namespace commands

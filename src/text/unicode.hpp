@@ -21,4 +21,10 @@ std::string upper_full(std::string_view text);
 // The number of Unicode code points (a malformed byte counts as one).
 std::size_t code_point_count(std::string_view text);
 
+// Only the letters and digits (Unicode Alphabetic and numeric characters) of the text.
+std::string letters_and_digits(std::string_view text);
+// The first, or the last, count code points, never cutting a UTF-8 sequence.
+std::string first_code_points(std::string_view text, std::size_t count);
+std::string last_code_points(std::string_view text, std::size_t count);
+
 }  // namespace text
