@@ -1,6 +1,7 @@
 // bexlor-testhost: the real command table over HTTP on 127.0.0.1, for browser tests and checks.
 //   POST /__invoke  {"cmd": NAME, "args": {...}}  ->  {"ok": RESULT} | {"err": "MESSAGE"}
 //   "plugin:" names answer from the script of tools/testhost/shell_script.hpp.
+//   The AI services answer from the fakes of tools/testhost/fake_ai.hpp.
 // Every POST must come as application/json from this computer (tools/testhost/request_guard.hpp).
 #include <httplib.h>
 
@@ -12,8 +13,10 @@
 #include <thread>
 
 #include "commands/dispatch.hpp"
+#include "fake_ai.hpp"
 #include "pages.hpp"
 #include "request_guard.hpp"
+#include "settings/credential_store.hpp"
 #include "shell/bridge.hpp"
 #include "shell/permissions.hpp"
 #include "shell_script.hpp"
@@ -36,9 +39,20 @@ int main(int argc, char** argv) {
   commands::AppState state;
   commands::Dispatcher dispatcher(state, AppPaths::from_environment(),
                                   std::max(4u, std::thread::hardware_concurrency()));
+  // Keys stay in memory, and the AI services are fakes of the host's own (tools/testhost/fake_ai.hpp).
+  settings::MemoryCredentialStore keys;
+  settings::testing::use_credential_store(&keys);
+  testhost::FakeAi fake_ai;
   httplib::Server server;
   testhost::ShellScript shell_script;
+  // One reset for the scripted shell and the fakes alike; registered first, so it is the one served.
+  server.Post("/__reset", [&](const httplib::Request&, httplib::Response& res) {
+    shell_script.reset();
+    fake_ai.reset();
+    res.set_content("{}", "application/json");
+  });
   shell_script.add_routes(server);
+  fake_ai.add_routes(server);
 
   int port = parse_port(argc, argv);
   int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
