@@ -33,12 +33,13 @@ Result<Json> scan_invoice(Context& ctx, const Args& args) {
 
   // First hold: which company, its module switch and its context.
   std::optional<std::string> remembered;
-  BEX_ASSIGN(auto context, ctx.state.with_slot([&](std::optional<OpenCompany>& slot) -> Result<scanning::extract::Context> {
-    if (!slot) return fail(Error::no_company());
-    remembered = slot->file;
-    BEX_TRY(modules::require(slot->conn, scanning_module));
-    return scanning::review::context(slot->conn);
-  }));
+  BEX_ASSIGN(auto context,
+             ctx.state.with_slot([&](std::optional<OpenCompany>& slot) -> Result<scanning::extract::Context> {
+               if (!slot) return fail(Error::no_company());
+               remembered = slot->file;
+               BEX_TRY(modules::require(slot->conn, scanning_module));
+               return scanning::review::context(slot->conn);
+             }));
 
   // The exchange, holding nothing.
   BEX_ASSIGN(auto client, scanning::extract::client());

@@ -39,7 +39,8 @@ Result<std::int64_t> settle_vendor(db::Connection& conn, const ScanAccept& scan)
 Result<std::int64_t> accept_in(db::Connection& conn, const ScanAccept& scan) {
   BEX_ASSIGN(auto vendor_id, settle_vendor(conn, scan));
 
-  bool wants_items = std::any_of(scan.lines.begin(), scan.lines.end(), [](const AcceptLine& l) { return l.new_item.has_value(); });
+  bool wants_items =
+      std::any_of(scan.lines.begin(), scan.lines.end(), [](const AcceptLine& l) { return l.new_item.has_value(); });
   if (wants_items) {
     BEX_ASSIGN(auto enabled, modules::enabled(conn));
     if (std::find(enabled.begin(), enabled.end(), "inventory") == enabled.end())

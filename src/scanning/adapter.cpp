@@ -24,8 +24,7 @@ namespace scanning::extract {
 Error http_error(std::string_view service, std::uint16_t status, std::string_view message) {
   const std::string name(service);
   switch (status) {
-    case 401:
-      return Error::invalid(name + " didn't accept the API key. Check it under Settings > Invoice Scanning.");
+    case 401: return Error::invalid(name + " didn't accept the API key. Check it under Settings > Invoice Scanning.");
     case 403: return Error::invalid("The " + name + " API key isn't allowed to do this: " + std::string(message));
     case 404:
       return Error::invalid(name +
@@ -90,6 +89,13 @@ std::string instructions_with(std::string_view context_text) {
   return out;
 }
 
+const Json* nullable_inner(const Json& schema) {
+  const Json& any_of = member(schema, "anyOf");
+  if (!any_of.is_array() || any_of.size() != 2) return nullptr;
+  if (text_member(any_of[1], "type") != "null") return nullptr;
+  return &any_of[0];
+}
+
 Json sorted_keys(Json value) {
   if (value.is_array()) {
     for (auto& element : value) element = sorted_keys(std::move(element));
@@ -102,8 +108,7 @@ Json sorted_keys(Json value) {
   auto at = [&](std::size_t i) -> Json::object_t::value_type& { return static_cast<Fields&>(fields)[i]; };
   std::vector<std::size_t> order(fields.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return at(a).first < at(b).first; });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return at(a).first < at(b).first; });
   Json out(Json::value_t::object);
   auto& sorted = out.get_ref<Json::object_t&>();
   sorted.reserve(fields.size());

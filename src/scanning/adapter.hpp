@@ -59,6 +59,8 @@ Result<std::uint64_t> multiply_tokens(std::uint64_t a, std::uint64_t b);
 std::uint64_t minus_or_zero(std::uint64_t a, std::uint64_t b);
 // The instructions and the context block as one text, a blank line between them.
 std::string instructions_with(std::string_view context_text);
+// The S of the nullable form {"anyOf": [S, {"type": "null"}]}; none for any other object.
+const Json* nullable_inner(const Json& schema);
 // Every object of the value with its members in ascending byte order of their keys, as the
 // services' request bodies are written; arrays keep their order.
 Json sorted_keys(Json value);

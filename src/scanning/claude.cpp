@@ -26,8 +26,7 @@ Result<Json> request_body(std::string_view model, const payables::attachments::A
                           const extract::Context& context) {
   BEX_ASSIGN(auto context_text, extract::context_text(context));
   Json source = {{"data", invoice.data_base64}, {"media_type", invoice.media_type}, {"type", "base64"}};
-  Json file = {{"source", std::move(source)},
-               {"type", invoice.media_type == "application/pdf" ? "document" : "image"}};
+  Json file = {{"source", std::move(source)}, {"type", invoice.media_type == "application/pdf" ? "document" : "image"}};
   Json cached = text_block(std::move(context_text));
   cached["cache_control"] = Json{{"type", "ephemeral"}};
   Json body = {
@@ -37,7 +36,8 @@ Result<Json> request_body(std::string_view model, const payables::attachments::A
        Json::array({Json{{"content", Json::array({std::move(file), text_block(std::string(extract::user_turn_text))})},
                          {"role", "user"}}})},
       {"model", model},
-      {"output_config", Json{{"effort", "medium"}, {"format", Json{{"schema", extract::schema()}, {"type", "json_schema"}}}}},
+      {"output_config",
+       Json{{"effort", "medium"}, {"format", Json{{"schema", extract::schema()}, {"type", "json_schema"}}}}},
       {"system", Json::array({text_block(std::string(extract::INSTRUCTIONS)), std::move(cached)})},
   };
   return extract::sorted_keys(std::move(body));

@@ -23,7 +23,11 @@ Json array_of(const std::vector<T>& rows, F&& write) {
 Result<std::string> context_text(const Context& c) {
   Json company = json_write::Record(2).add("name", c.company_name).add("province", c.province);
   Json vendors = array_of(c.vendors, [](const ContextVendor& v) -> Json {
-    return json_write::Record(4).add("id", v.id).add("name", v.name).add("tax_number", v.tax_number).add("city", v.city);
+    return json_write::Record(4)
+        .add("id", v.id)
+        .add("name", v.name)
+        .add("tax_number", v.tax_number)
+        .add("city", v.city);
   });
   Json items = array_of(c.items, [](const ContextItem& i) -> Json {
     return json_write::Record(3).add("id", i.id).add("sku", i.sku).add("name", i.name);
@@ -74,13 +78,13 @@ constexpr const char* items_sql =
 
 Result<extract::Context> context(db::Connection& conn) {
   extract::Context out;
-  BEX_ASSIGN(auto company, rows::lookup(
-                               conn, "SELECT name, province FROM company_info WHERE id = 1",
-                               [](const db::Statement& row) -> Result<std::pair<std::string, std::optional<std::string>>> {
-                                 BEX_ASSIGN(auto name, rows::text(row, 0));
-                                 BEX_ASSIGN(auto province, rows::optional_text(row, 1));
-                                 return std::pair{std::move(name), std::move(province)};
-                               }));
+  BEX_ASSIGN(auto company,
+             rows::lookup(conn, "SELECT name, province FROM company_info WHERE id = 1",
+                          [](const db::Statement& row) -> Result<std::pair<std::string, std::optional<std::string>>> {
+                            BEX_ASSIGN(auto name, rows::text(row, 0));
+                            BEX_ASSIGN(auto province, rows::optional_text(row, 1));
+                            return std::pair{std::move(name), std::move(province)};
+                          }));
   if (company) std::tie(out.company_name, out.province) = std::move(*company);
 
   BEX_ASSIGN(auto vendors, rows::bound(conn, "SELECT id, name, tax_number, city FROM vendors ORDER BY id"));

@@ -10,7 +10,7 @@
 namespace scanning::extract {
 
 const std::string_view INSTRUCTIONS =
-R"TEXT(You read supplier invoices for a Canadian small business's bookkeeping program and return their contents as JSON.
+    R"TEXT(You read supplier invoices for a Canadian small business's bookkeeping program and return their contents as JSON.
 
 The business that received the invoice is described under <company> below. The vendor is the business that issued the invoice, never the company itself, even when the company's name and address appear on the invoice as the customer or ship-to.
 
@@ -85,15 +85,14 @@ Json vendor_schema() {
 enum class Kind { other, root, vendor, lines, line };
 
 bool is_field(Kind kind, std::string_view key) {
-  static const std::set<std::string_view> root = {
-      "vendor",   "is_credit_note", "invoice_number",  "invoice_date", "due_date", "currency",
-      "lines",    "subtotal",       "gst_hst_total",   "other_tax_total", "total", "notes"};
+  static const std::set<std::string_view> root = {"vendor",        "is_credit_note",  "invoice_number", "invoice_date",
+                                                  "due_date",      "currency",        "lines",          "subtotal",
+                                                  "gst_hst_total", "other_tax_total", "total",          "notes"};
   static const std::set<std::string_view> vendor = {
-      "matched_vendor_id", "name",        "address_line1", "address_line2", "city",      "province",
-      "postal_code",       "phone",       "email",         "tax_number",    "terms_days"};
-  static const std::set<std::string_view> line = {"description",  "product_code",    "quantity",
-                                                  "amount",       "gst_hst_applies", "is_inventory",
-                                                  "matched_item_id", "account_id"};
+      "matched_vendor_id", "name",  "address_line1", "address_line2", "city",      "province",
+      "postal_code",       "phone", "email",         "tax_number",    "terms_days"};
+  static const std::set<std::string_view> line = {"description",     "product_code", "quantity",        "amount",
+                                                  "gst_hst_applies", "is_inventory", "matched_item_id", "account_id"};
   switch (kind) {
     case Kind::root: return root.contains(key);
     case Kind::vendor: return vendor.contains(key);
@@ -280,7 +279,8 @@ Json schema() {
 
 Result<Extraction> parse_extraction(std::string_view text, std::string_view service) {
   auto refused = [&] {
-    return fail(Error::invalid(std::string(service) + "'s answer couldn't be understood. Try scanning the invoice again."));
+    return fail(
+        Error::invalid(std::string(service) + "'s answer couldn't be understood. Try scanning the invoice again."));
   };
   std::string trimmed = text::trim_white_space(text);
   // The record must open the text: no fence, no sentence, no byte-order mark before it.

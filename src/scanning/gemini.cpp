@@ -1,13 +1,7 @@
 #include "scanning/gemini.hpp"
+
 namespace scanning::gemini {
 namespace {
-
-const Json* nullable_inner(const Json& object) {
-  const Json& any_of = extract::member(object, "anyOf");
-  if (!any_of.is_array() || any_of.size() != 2) return nullptr;
-  if (extract::text_member(any_of[1], "type") != "null") return nullptr;
-  return &any_of[0];
-}
 
 std::string ascii_upper(std::string text) {
   for (char& c : text)
@@ -19,7 +13,7 @@ std::string ascii_upper(std::string text) {
 
 Json convert_schema(const Json& schema) {
   if (!schema.is_object()) return schema;  // arrays too are copied as they are
-  if (const Json* inner = nullable_inner(schema)) {
+  if (const Json* inner = extract::nullable_inner(schema)) {
     Json out = convert_schema(*inner);
     if (out.is_object()) out["nullable"] = true;
     return out;
@@ -48,7 +42,7 @@ Result<Json> request_body(const payables::attachments::Attachment& invoice, cons
   Json body = {
       {"contents",
        Json::array({Json{{"parts", Json::array({Json{{"inlineData", Json{{"data", invoice.data_base64},
-                                                                          {"mimeType", invoice.media_type}}}},
+                                                                         {"mimeType", invoice.media_type}}}},
                                                 Json{{"text", std::string(extract::user_turn_text)}}})},
                          {"role", "user"}}})},
       {"generationConfig", Json{{"maxOutputTokens", extract::max_output_tokens},

@@ -1,17 +1,6 @@
 #include "scanning/openai.hpp"
 
 namespace scanning::openai {
-namespace {
-
-// The nullable form {"anyOf": [S, {"type": "null"}]}: its S, else none.
-const Json* nullable_inner(const Json& object) {
-  const Json& any_of = extract::member(object, "anyOf");
-  if (!any_of.is_array() || any_of.size() != 2) return nullptr;
-  if (extract::text_member(any_of[1], "type") != "null") return nullptr;
-  return &any_of[0];
-}
-
-}  // namespace
 
 Json convert_schema(const Json& schema) {
   if (schema.is_array()) {
@@ -20,7 +9,7 @@ Json convert_schema(const Json& schema) {
     return out;
   }
   if (!schema.is_object()) return schema;
-  if (const Json* inner = nullable_inner(schema)) {
+  if (const Json* inner = extract::nullable_inner(schema)) {
     Json out = convert_schema(*inner);
     if (!out.is_object()) return out;
     const Json& type = extract::member(out, "type");
@@ -42,10 +31,10 @@ Result<Json> request_body(std::string_view model, const payables::attachments::A
                   ? Json{{"file_data", std::move(data_url)}, {"filename", invoice.file_name}, {"type", "input_file"}}
                   : Json{{"detail", "high"}, {"image_url", std::move(data_url)}, {"type", "input_image"}};
   Json body = {
-      {"input", Json::array({Json{
-                    {"content", Json::array({std::move(file), Json{{"text", std::string(extract::user_turn_text)},
-                                                                   {"type", "input_text"}}})},
-                    {"role", "user"}}})},
+      {"input",
+       Json::array({Json{{"content", Json::array({std::move(file), Json{{"text", std::string(extract::user_turn_text)},
+                                                                        {"type", "input_text"}}})},
+                         {"role", "user"}}})},
       {"instructions", extract::instructions_with(context_text)},
       {"max_output_tokens", extract::max_output_tokens},
       {"model", model},

@@ -80,7 +80,9 @@ const ProposedLine* largest(const std::vector<ProposedLine>& lines, F&& qualifie
   for (const auto& line : lines) {
     if (!qualifies(line)) continue;
     // Compared as unsigned magnitudes, so the most negative amount needs no negation.
-    auto magnitude = [](std::int64_t v) { return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v); };
+    auto magnitude = [](std::int64_t v) {
+      return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    };
     if (!found || magnitude(line.amount_cents) >= magnitude(found->amount_cents)) found = &line;
   }
   return found;
@@ -96,7 +98,8 @@ std::optional<std::int64_t> account_of_largest(const std::vector<ProposedLine>& 
 // amount × rate ÷ 10000, halves away from zero; 0 without a code or for a code not listed.
 Result<std::int64_t> worked_tax(const ProposedLine& line, const std::vector<tax::TaxCode>& codes) {
   if (!line.tax_code_id) return 0;
-  auto code = std::find_if(codes.begin(), codes.end(), [&](const tax::TaxCode& c) { return c.id == *line.tax_code_id; });
+  auto code =
+      std::find_if(codes.begin(), codes.end(), [&](const tax::TaxCode& c) { return c.id == *line.tax_code_id; });
   if (code == codes.end()) return 0;
   return money::mul_div_round(line.amount_cents, code->rate_bp, 10000);
 }
@@ -129,7 +132,8 @@ struct Proposer {
     const VendorRow* by_number = nullptr;
     if (auto number = trimmed(x.vendor.tax_number)) {
       if (auto wanted = business_number(*number))
-        by_number = first(vendors, [&](const VendorRow& v) { return v.tax_number && business_number(*v.tax_number) == wanted; });
+        by_number = first(vendors,
+                          [&](const VendorRow& v) { return v.tax_number && business_number(*v.tax_number) == wanted; });
     }
     const VendorRow* by_id = nullptr;
     if (x.vendor.matched_vendor_id)
@@ -172,7 +176,8 @@ struct Proposer {
         return {};
       }
     }
-    BEX_ASSIGN(auto stmt, rows::bound(conn, "SELECT date(?1, ?2)", out.bill_date, "+" + std::to_string(terms) + " days"));
+    BEX_ASSIGN(auto stmt,
+               rows::bound(conn, "SELECT date(?1, ?2)", out.bill_date, "+" + std::to_string(terms) + " days"));
     BEX_ASSIGN(bool row, stmt.step());
     if (!row) return fail(db::Connection::no_rows());
     BEX_ASSIGN(out.due_date, rows::text(stmt, 0));
@@ -217,13 +222,11 @@ struct Proposer {
       if (inventory_on && extracted.is_inventory) {
         const ItemRow* by_code =
             code ? first(items, [&](const ItemRow& i) { return i.sku && ascii_iequal(*i.sku, *code); }) : nullptr;
-        const ItemRow* by_id =
-            extracted.matched_item_id
-                ? first(items, [&](const ItemRow& i) { return i.id == *extracted.matched_item_id; })
-                : nullptr;
-        const ItemRow* by_name = first(items, [&](const ItemRow& i) {
-          return ascii_iequal(i.trimmed_name, line.description);
-        });
+        const ItemRow* by_id = extracted.matched_item_id
+                                   ? first(items, [&](const ItemRow& i) { return i.id == *extracted.matched_item_id; })
+                                   : nullptr;
+        const ItemRow* by_name =
+            first(items, [&](const ItemRow& i) { return ascii_iequal(i.trimmed_name, line.description); });
         item = by_code ? by_code : by_id ? by_id : by_name;
         if (item) {
           line.existing_item_id = item->id;
@@ -278,7 +281,8 @@ struct Proposer {
     BEX_ASSIGN(auto difference, money::sub(invoice_tax, codes_total.total()));
     BEX_ASSIGN(auto size, absolute(difference));
     auto tolerance = std::max<std::int64_t>(2, static_cast<std::int64_t>(taxed));
-    auto* line = const_cast<ProposedLine*>(largest(out.lines, [](const ProposedLine& l) { return l.tax_code_id.has_value(); }));
+    auto* line =
+        const_cast<ProposedLine*>(largest(out.lines, [](const ProposedLine& l) { return l.tax_code_id.has_value(); }));
     if (line && size <= tolerance) {
       BEX_ASSIGN(auto tax, worked_tax(*line, codes));
       BEX_ASSIGN(auto adjusted, money::add(tax, difference));
@@ -286,14 +290,16 @@ struct Proposer {
       line->tax_cents = adjusted;
       return {};
     }
-    out.warnings.push_back("The invoice shows " + ledger::format_cents(invoice_tax) + " of GST/HST, but the tax codes work out to " +
-                           ledger::format_cents(codes_total.total()) + ". Check the tax code on each line.");
+    out.warnings.push_back("The invoice shows " + ledger::format_cents(invoice_tax) +
+                           " of GST/HST, but the tax codes work out to " + ledger::format_cents(codes_total.total()) +
+                           ". Check the tax code on each line.");
     return {};
   }
 
   void tax_lines() {
     if (!sales_tax_on && out.invoice_tax_cents && *out.invoice_tax_cents != 0)
-      out.lines.push_back(extra_line("GST/HST (not claimable)", account_of_largest(out.lines, purchases), *out.invoice_tax_cents));
+      out.lines.push_back(
+          extra_line("GST/HST (not claimable)", account_of_largest(out.lines, purchases), *out.invoice_tax_cents));
     auto other = x.other_tax_total ? parse_hundredths(*x.other_tax_total) : std::nullopt;
     if (other && *other != 0)
       out.lines.push_back(extra_line("Provincial sales tax", account_of_largest(out.lines, purchases), *other));
@@ -315,26 +321,30 @@ struct Proposer {
     BEX_ASSIGN(auto difference, money::sub(sum.total(), *out.invoice_total_cents));
     BEX_ASSIGN(auto size, absolute(difference));
     if (size >= 2)
-      out.warnings.push_back("The lines add up to " + ledger::format_cents(sum.total()) + " with tax, but the invoice total is " +
-                             ledger::format_cents(*out.invoice_total_cents) + ". Check for a missed or misread line.");
+      out.warnings.push_back("The lines add up to " + ledger::format_cents(sum.total()) +
+                             " with tax, but the invoice total is " + ledger::format_cents(*out.invoice_total_cents) +
+                             ". Check for a missed or misread line.");
     return {};
   }
 
   void currency() {
     auto code = trimmed(x.currency);
     if (code && !ascii_iequal(*code, "CAD"))
-      out.warnings.push_back("The invoice is in " + *code + ". Convert the amounts to Canadian dollars before posting.");
+      out.warnings.push_back("The invoice is in " + *code +
+                             ". Convert the amounts to Canadian dollars before posting.");
   }
 
   Status duplicate() {
     if (!vendor || !out.bill_number) return {};
-    BEX_ASSIGN(auto found, rows::lookup(conn,
-                                        "SELECT bill_date FROM bills WHERE vendor_id = ?1 AND bill_number = ?2 COLLATE NOCASE\n"
-                                        "AND is_credit = ?3 AND voided_at IS NULL",
-                                        [](const db::Statement& row) { return rows::text(row, 0); }, *vendor->id,
-                                        *out.bill_number, out.is_credit));
+    BEX_ASSIGN(auto found, rows::lookup(
+                               conn,
+                               "SELECT bill_date FROM bills WHERE vendor_id = ?1 AND bill_number = ?2 COLLATE NOCASE\n"
+                               "AND is_credit = ?3 AND voided_at IS NULL",
+                               [](const db::Statement& row) { return rows::text(row, 0); }, *vendor->id,
+                               *out.bill_number, out.is_credit));
     if (found)
-      out.warnings.push_back(*out.bill_number + " from " + vendor->name + " has already been entered (dated " + *found + ").");
+      out.warnings.push_back(*out.bill_number + " from " + vendor->name + " has already been entered (dated " + *found +
+                             ").");
     return {};
   }
 

@@ -13,7 +13,7 @@ namespace {
 struct Service {
   Provider provider;
   std::string_view id, name, default_model, host;
-  std::string_view key_prefix;   // the form every key of the service has
+  std::string_view key_prefix;      // the form every key of the service has
   std::string_view foreign_prefix;  // the form of another service's keys, never sent here
   std::string_view advice;
 };
@@ -142,7 +142,8 @@ Result<extract::Request> scan_request(Provider provider, std::string_view key, s
       body = openai::request_body(model, invoice, context);
       break;
     case Provider::gemini:
-      request.url = address(provider, std::string(gemini::models_path) + "/" + path_segment(model) + ":generateContent");
+      request.url =
+          address(provider, std::string(gemini::models_path) + "/" + path_segment(model) + ":generateContent");
       body = gemini::request_body(invoice, context);
       break;
   }

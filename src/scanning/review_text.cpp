@@ -23,7 +23,8 @@ std::optional<std::int64_t> parse_hundredths(std::string_view raw) {
 
   auto point = kept.find('.');
   std::string_view whole = std::string_view(kept).substr(0, point);
-  std::string_view fraction = point == std::string::npos ? std::string_view() : std::string_view(kept).substr(point + 1);
+  std::string_view fraction =
+      point == std::string::npos ? std::string_view() : std::string_view(kept).substr(point + 1);
   if (fraction.find('.') != std::string_view::npos || (whole.empty() && fraction.empty())) return std::nullopt;
 
   // Digit by digit in unsigned 64 bits: whole × 100 + two decimals, the third deciding the half.
@@ -58,7 +59,8 @@ std::optional<std::string> business_number(std::string_view text) {
 
 std::string name_key(std::string_view name) {
   std::string key = text::lower_full(text::letters_and_digits(name));
-  for (std::string_view ending : {"limited", "ltd", "incorporated", "inc", "corporation", "corp", "co", "llc", "ltee"}) {
+  for (std::string_view ending :
+       {"limited", "ltd", "incorporated", "inc", "corporation", "corp", "co", "llc", "ltee"}) {
     if (!key.ends_with(ending)) continue;
     if (key.size() - ending.size() >= 3) key.resize(key.size() - ending.size());
     break;

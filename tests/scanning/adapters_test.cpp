@@ -25,8 +25,7 @@ extract::Context small_context() {
 std::string context_text() { return *extract::context_text(small_context()); }
 std::string json_text(std::string_view text) { return Json(std::string(text)).dump(); }
 
-const char* const good_answer_text =
-    R"({"vendor":{"name":"Acme"},"is_credit_note":false,"lines":[],"notes":"ok"})";
+const char* const good_answer_text = R"({"vendor":{"name":"Acme"},"is_credit_note":false,"lines":[],"notes":"ok"})";
 
 std::string message(const Error& e) { return e.message(); }
 
@@ -49,9 +48,10 @@ TEST(ClaudeAdapter, RequestBodyByteForByte) {
 }
 
 TEST(ClaudeAdapter, AnswersUsageAndErrors) {
-  Json answer = {{"content", {{{"type", "text"}, {"text", R"({"vendor":{"name":"Acme"},)"}},
-                              {{"type", "thinking"}, {"text", "ignored"}},
-                              {{"type", "text"}, {"text", R"("is_credit_note":false,"lines":[],"notes":""})"}}}},
+  Json answer = {{"content",
+                  {{{"type", "text"}, {"text", R"({"vendor":{"name":"Acme"},)"}},
+                   {{"type", "thinking"}, {"text", "ignored"}},
+                   {{"type", "text"}, {"text", R"("is_credit_note":false,"lines":[],"notes":""})"}}}},
                  {"usage",
                   {{"input_tokens", 1000},
                    {"cache_creation_input_tokens", 2000},
@@ -104,8 +104,9 @@ TEST(StatusTable, EveryRow) {
            {403, "The Gemini API key isn't allowed to do this: why"},
            {404, "Gemini doesn't recognize the model. Check the model name under Settings > Invoice Scanning."},
            {413, "That file is too large to send. Scan it at a lower resolution, or split a long PDF."},
-           {429, "Gemini's rate limit or quota was reached. Wait a minute, or check the account's credit, and try "
-                 "again."},
+           {429,
+            "Gemini's rate limit or quota was reached. Wait a minute, or check the account's credit, and try "
+            "again."},
            {500, "Gemini's service is busy or unavailable. Try again in a few minutes."},
            {599, "Gemini's service is busy or unavailable. Try again in a few minutes."},
            {400, "Gemini couldn't read the invoice (400): why"},
@@ -143,11 +144,12 @@ TEST(OpenAiAdapter, RequestBodySchemaAndAnswers) {
   EXPECT_EQ(scanning::openai::convert_schema(not_null), not_null);
 
   auto message_item = [](Json parts) { return Json{{"type", "message"}, {"content", parts}}; };
-  Json answer = {{"output",
-                  {message_item({{{"type", "output_text"}, {"text", R"({"vendor":{"name":"A"},"is_credit_note":false,)"}}}),
-                   {{"type", "reasoning"}},
-                   message_item({{{"type", "output_text"}, {"text", R"("lines":[],"notes":""})"}}})}},
-                 {"usage", {{"input_tokens", 1200}, {"output_tokens", 7}, {"input_tokens_details", {{"cached_tokens", 1000}}}}}};
+  Json answer = {
+      {"output",
+       {message_item({{{"type", "output_text"}, {"text", R"({"vendor":{"name":"A"},"is_credit_note":false,)"}}}),
+        {{"type", "reasoning"}},
+        message_item({{{"type", "output_text"}, {"text", R"("lines":[],"notes":""})"}}})}},
+      {"usage", {{"input_tokens", 1200}, {"output_tokens", 7}, {"input_tokens_details", {{"cached_tokens", 1000}}}}}};
   auto read = scanning::openai::parse_response(answer, "gpt-6.1-sol");
   ASSERT_TRUE(read) << read.error().message();
   EXPECT_EQ(scanning::to_json(read->usage).dump(),
@@ -161,11 +163,13 @@ TEST(OpenAiAdapter, RequestBodySchemaAndAnswers) {
   EXPECT_EQ(message(scanning::openai::parse_response(incomplete, "m").error()),
             "The invoice is too long to read in one go. Split it into smaller PDFs and scan each.");
   incomplete["incomplete_details"]["reason"] = "content_filter";
-  EXPECT_EQ(message(scanning::openai::parse_response(incomplete, "m").error()), "ChatGPT declined to read this document.");
+  EXPECT_EQ(message(scanning::openai::parse_response(incomplete, "m").error()),
+            "ChatGPT declined to read this document.");
 
-  EXPECT_EQ(message(scanning::openai::api_error(429, Json{{"error", {{"code", "insufficient_quota"}, {"message", "x"}}}})),
-            "The OpenAI account is out of credit. Add credit at https://platform.openai.com/settings/organization/billing, "
-            "then try again.");
+  EXPECT_EQ(
+      message(scanning::openai::api_error(429, Json{{"error", {{"code", "insufficient_quota"}, {"message", "x"}}}})),
+      "The OpenAI account is out of credit. Add credit at https://platform.openai.com/settings/organization/billing, "
+      "then try again.");
   EXPECT_EQ(message(scanning::openai::api_error(429, Json{{"error", {{"code", "rate_limit"}}}})),
             "ChatGPT's rate limit or quota was reached. Wait a minute, or check the account's credit, and try again.");
 }
@@ -178,8 +182,8 @@ TEST(GeminiAdapter, RequestBodySchemaAndAnswers) {
       R"("role":"user"}],"generationConfig":{"maxOutputTokens":16000,"responseMimeType":"application/json",)"
       R"("responseSchema":)" +
       extract::sorted_keys(scanning::gemini::convert_schema(extract::schema())).dump() +
-      R"(},"systemInstruction":{"parts":[{"text":)" + json_text(std::string(extract::INSTRUCTIONS) + "\n\n" + context_text()) +
-      R"(}]}})";
+      R"(},"systemInstruction":{"parts":[{"text":)" +
+      json_text(std::string(extract::INSTRUCTIONS) + "\n\n" + context_text()) + R"(}]}})";
   EXPECT_EQ(body->dump(), expected);
   EXPECT_FALSE(body->contains("model"));
 
@@ -193,24 +197,26 @@ TEST(GeminiAdapter, RequestBodySchemaAndAnswers) {
   EXPECT_EQ(schema["properties"]["lines"]["items"]["type"], "OBJECT");
   EXPECT_EQ(schema["properties"]["lines"]["items"]["propertyOrdering"][0], "description");
   Json loose = {{"properties", {{"a", {{"type", "string"}}}}}, {"enum", {{{"type", "x"}}}}, {"type", 5}};
-  EXPECT_EQ(scanning::gemini::convert_schema(loose).dump(), R"({"properties":{"a":{"type":"STRING"}},"enum":[{"type":"x"}],"type":"STRING"})");
+  EXPECT_EQ(scanning::gemini::convert_schema(loose).dump(),
+            R"({"properties":{"a":{"type":"STRING"}},"enum":[{"type":"x"}],"type":"STRING"})");
 
-  Json answer = {{"candidates",
-                  {{{"finishReason", "STOP"},
-                    {"content",
-                     {{"parts",
-                       {{{"text", "thinking..."}, {"thought", true}},
-                        {{"text", good_answer_text}, {"thought", false}}}}}}}}},
-                 {"usageMetadata",
-                  {{"promptTokenCount", 5000},
-                   {"cachedContentTokenCount", 4000},
-                   {"candidatesTokenCount", 300},
-                   {"thoughtsTokenCount", 700}}}};
+  Json answer = {
+      {"candidates",
+       {{{"finishReason", "STOP"},
+         {"content",
+          {{"parts",
+            {{{"text", "thinking..."}, {"thought", true}}, {{"text", good_answer_text}, {"thought", false}}}}}}}}},
+      {"usageMetadata",
+       {{"promptTokenCount", 5000},
+        {"cachedContentTokenCount", 4000},
+        {"candidatesTokenCount", 300},
+        {"thoughtsTokenCount", 700}}}};
   auto read = scanning::gemini::parse_response(answer, "gemini-3.8-flash");
   ASSERT_TRUE(read) << read.error().message();
-  EXPECT_EQ(scanning::to_json(read->usage).dump(),
-            R"({"provider":"Gemini","model":"gemini-3.8-flash","inputTokens":1000,"outputTokens":1000,"cacheReadTokens":4000,)"
-            R"("estimatedCostCents":null})");
+  EXPECT_EQ(
+      scanning::to_json(read->usage).dump(),
+      R"({"provider":"Gemini","model":"gemini-3.8-flash","inputTokens":1000,"outputTokens":1000,"cacheReadTokens":4000,)"
+      R"("estimatedCostCents":null})");
   answer["candidates"][0]["finishReason"] = "MAX_TOKENS";
   EXPECT_EQ(message(scanning::gemini::parse_response(answer, "m").error()),
             "The invoice is too long to read in one go. Split it into smaller PDFs and scan each.");
@@ -247,7 +253,7 @@ TEST(Providers, KeyFormsAndPathSegments) {
            {Provider::openai, claude_form, std::nullopt},  // Anthropic's key never goes to OpenAI
            {Provider::gemini, "AIzaSyA-1234567890abc", "AIzaSyA-1234567890abc"},
            {Provider::gemini, "AIzaSyA-1234567890ab", "AIzaSyA-1234567890ab"},  // 20 bytes
-           {Provider::gemini, "AIzaSyA-1234567890a", std::nullopt},            // 19 bytes
+           {Provider::gemini, "AIzaSyA-1234567890a", std::nullopt},             // 19 bytes
            {Provider::gemini, "sk-proj-1234567890abcd", std::nullopt},
            {Provider::gemini, "AIzaSyA-1234567890\u00a0abc", std::nullopt},
        }) {

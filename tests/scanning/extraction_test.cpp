@@ -58,8 +58,9 @@ TEST(Schema, IsWrittenWithSortedKeysAndTheRequiredListInTableOrder) {
   EXPECT_EQ(schema["properties"]["lines"].begin().key(), "items");
   EXPECT_EQ(schema["properties"]["vendor"]["properties"]["province"].dump(),
             R"({"anyOf":[{"description":"Two-letter province or territory code","type":"string"},{"type":"null"}]})");
-  EXPECT_EQ(schema["properties"]["lines"]["items"]["required"].dump(),
-            R"(["description","product_code","quantity","amount","gst_hst_applies","is_inventory","matched_item_id","account_id"])");
+  EXPECT_EQ(
+      schema["properties"]["lines"]["items"]["required"].dump(),
+      R"(["description","product_code","quantity","amount","gst_hst_applies","is_inventory","matched_item_id","account_id"])");
   // Two calls build the same bytes.
   EXPECT_EQ(written, extract::schema().dump());
 }

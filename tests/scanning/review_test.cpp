@@ -105,7 +105,8 @@ TEST(Context, ReadsTheBooksAndWritesTwelveLines) {
   ASSERT_TRUE(books.conn.execute("UPDATE company_info SET name = 'Harbour', province = NULL WHERE id = 1"));
   auto acme = books.vendor("Acme \"Best\" \\ Café");
   auto old = books.vendor("Old Co");
-  ASSERT_TRUE(books.conn.execute("UPDATE vendors SET is_active = 0, tax_number = '1 RT', city = 'Truro' WHERE id = ?1", old));
+  ASSERT_TRUE(
+      books.conn.execute("UPDATE vendors SET is_active = 0, tax_number = '1 RT', city = 'Truro' WHERE id = ?1", old));
   auto never_a = books.item({}, "Never A");
   auto recent = books.item("R-1", "Recent");
   auto older = books.item({}, "Older");
@@ -139,8 +140,9 @@ TEST(Context, ReadsTheBooksAndWritesTwelveLines) {
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0], "<company>");
   EXPECT_EQ(lines[1], R"({"name":"Harbour","province":null})");
-  EXPECT_EQ(lines[4], "[{\"id\":" + std::to_string(acme) + R"(,"name":"Acme \"Best\" \\ Café","tax_number":null,"city":null},)" +
-                          "{\"id\":" + std::to_string(old) + R"(,"name":"Old Co","tax_number":"1 RT","city":"Truro"}])");
+  EXPECT_EQ(lines[4],
+            "[{\"id\":" + std::to_string(acme) + R"(,"name":"Acme \"Best\" \\ Café","tax_number":null,"city":null},)" +
+                "{\"id\":" + std::to_string(old) + R"(,"name":"Old Co","tax_number":"1 RT","city":"Truro"}])");
   EXPECT_TRUE(lines[7].starts_with("[{\"id\":" + std::to_string(recent) + R"(,"sku":"R-1","name":"Recent"},{"id")"))
       << lines[7];
   EXPECT_EQ(lines[11], "</accounts>");
@@ -176,7 +178,8 @@ TEST(Propose, MatchesVendorsItemsAndAccounts) {
   books.modules({"sales_tax", "purchases", "inventory", "invoice_scanning"});
   auto acme = books.vendor("Acme Supply Ltd.");
   auto other = books.vendor("Other", 45);
-  ASSERT_TRUE(books.conn.execute("UPDATE vendors SET tax_number = '123456789 RT0001', is_active = 0 WHERE id = ?1", other));
+  ASSERT_TRUE(
+      books.conn.execute("UPDATE vendors SET tax_number = '123456789 RT0001', is_active = 0 WHERE id = ?1", other));
   auto freight = books.account("5100");
   auto stock_item = books.item("AB-1", "Widget", false, books.account("1200"));
   auto named = books.item({}, "  Gadget ");
@@ -292,7 +295,8 @@ TEST(Propose, TaxChecksAndTotals) {
             std::nullopt,
             "113.02",
             {std::nullopt},
-            {"The lines add up to $113.00 with tax, but the invoice total is $113.02. Check for a missed or misread line."}},
+            {"The lines add up to $113.00 with tax, but the invoice total is $113.02. Check for a missed or misread "
+             "line."}},
        }) {
     ScanBooks books;
     books.modules({"sales_tax", "purchases", "invoice_scanning"});
@@ -352,9 +356,9 @@ TEST(Propose, TaxesTheBooksCantClaimCurrencyAndDuplicates) {
   EXPECT_EQ(p.lines[3].description, "Provincial sales tax");
   EXPECT_EQ(p.lines[3].amount_cents, 700);
   EXPECT_EQ(p.bill_number, "INV-77");
-  EXPECT_EQ(p.warnings, (std::vector<std::string>{
-                            "The invoice is in usd. Convert the amounts to Canadian dollars before posting.",
-                            "INV-77 from Acme Supply has already been entered (dated 2025-03-01)."}));
+  EXPECT_EQ(p.warnings,
+            (std::vector<std::string>{"The invoice is in usd. Convert the amounts to Canadian dollars before posting.",
+                                      "INV-77 from Acme Supply has already been entered (dated 2025-03-01)."}));
   EXPECT_EQ(scanning::review::to_json(p.lines[2]).dump(),
             R"J({"description":"GST/HST (not claimable)","accountId":)J" + std::to_string(rent) +
                 R"(,"amountCents":1300,"taxCodeId":null,"taxCents":null,"quantity":null,"isInventory":false,)"

@@ -50,7 +50,8 @@ struct Daemon {
 };
 
 bool exists_soon(const std::filesystem::path& path) {
-  for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return std::filesystem::exists(path);
 }
 
@@ -75,7 +76,8 @@ TEST(RealSecretService, SavesReadsAndClearsAKey) {
 
   auto data_dir = dir / "app";
   const std::string key = "sk-ant-api03-real-store-key-0042";
-  auto saved = settings::update(data_dir, [&](settings::Settings& s) { return scanning::set_key(s, scanning::Provider::anthropic, key); });
+  auto saved = settings::update(
+      data_dir, [&](settings::Settings& s) { return scanning::set_key(s, scanning::Provider::anthropic, key); });
   ASSERT_TRUE(saved) << saved.error().message();
   EXPECT_EQ(testing_support::read_file(data_dir / "settings.json").find("real-store"), std::string::npos);
   auto held = settings::secret_service_store().get("anthropic_api_key");

@@ -87,7 +87,8 @@ void FakeAi::add_routes(httplib::Server& server) {
     Json call = Json::parse(req.body, nullptr, false);
     if (!call.is_object() || !call.contains("service") || !call["service"].is_string() ||
         !fake(call["service"].get<std::string>()))
-      return refuse(res, "expected {\"service\": \"anthropic\"|\"openai\"|\"gemini\", \"status\", \"body\", \"delayMs\"}");
+      return refuse(res,
+                    "expected {\"service\": \"anthropic\"|\"openai\"|\"gemini\", \"status\", \"body\", \"delayMs\"}");
     Answer answer;
     if (call.contains("status")) answer.status = call["status"].get<int>();
     const Json& body = call.contains("body") ? call["body"] : Json::object();
@@ -132,7 +133,7 @@ void FakeAi::add_routes(httplib::Server& server) {
       }
       Fake* f = fake(key);
       scanning::extract::testing::set_base_address(f->real_host,
-                                                    value.is_null() ? loopback(f->port) : value.get<std::string>());
+                                                   value.is_null() ? loopback(f->port) : value.get<std::string>());
     }
     res.set_content("{}", "application/json");
   });
