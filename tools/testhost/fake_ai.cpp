@@ -11,6 +11,11 @@ namespace {
 
 std::string loopback(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
+bool is_loopback(const std::string& address) {
+  static const std::regex loopback_address(R"(http://127\.0\.0\.1:[0-9]{1,5})");
+  return std::regex_match(address, loopback_address);
+}
+
 void refuse(httplib::Response& res, const std::string& why) {
   res.status = 400;
   res.set_content(why, "text/plain");
@@ -31,7 +36,7 @@ FakeAi::FakeAi() {
     made->port = made->server.bind_to_any_port("127.0.0.1");
     Fake* raw = made.get();
     made->thread = std::thread([raw] { raw->server.listen_after_bind(); });
-    scanning::extract::testing::set_base_address(made->real_host, loopback(made->port));
+    send_to(*made, std::nullopt);
     fakes_.push_back(std::move(made));
   }
 }
@@ -76,6 +81,22 @@ void FakeAi::serve(const std::string& service, const httplib::Request& req, http
   res.set_content(answer.body, answer.content_type);
 }
 
+void FakeAi::send_to(Fake& f, const std::optional<std::string>& address) {
+  scanning::extract::testing::set_base_address(f.real_host, address.value_or(loopback(f.port)));
+}
+
+std::optional<std::string> FakeAi::apply_switches(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    std::string name = argv[i];
+    if (!name.starts_with("--") || !name.ends_with("-base")) continue;
+    Fake* f = fake(name.substr(2, name.size() - 7));
+    if (!f) continue;
+    if (!is_loopback(argv[i + 1])) return name + " takes http://127.0.0.1:PORT";
+    send_to(*f, std::string(argv[i + 1]));
+  }
+  return std::nullopt;
+}
+
 void FakeAi::reset() {
   std::lock_guard lock(mutex_);
   queued_.clear();
@@ -114,7 +135,6 @@ void FakeAi::add_routes(httplib::Server& server) {
   server.Post("/__services", [this](const httplib::Request& req, httplib::Response& res) {
     Json call = Json::parse(req.body, nullptr, false);
     if (!call.is_object()) return refuse(res, "expected an object");
-    static const std::regex loopback_address(R"(http://127\.0\.0\.1:[0-9]{1,5})");
     // Everything is checked before anything changes.
     for (const auto& [key, value] : call.items()) {
       if (key == "timeLimitMs") {
@@ -122,7 +142,7 @@ void FakeAi::add_routes(httplib::Server& server) {
         continue;
       }
       if (!fake(key)) return refuse(res, "unknown service " + key);
-      if (!value.is_null() && !(value.is_string() && std::regex_match(value.get<std::string>(), loopback_address)))
+      if (!value.is_null() && !(value.is_string() && is_loopback(value.get<std::string>())))
         return refuse(res, key + ": only http://127.0.0.1:PORT or null");
     }
     for (const auto& [key, value] : call.items()) {

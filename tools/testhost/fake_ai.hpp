@@ -9,12 +9,15 @@
 //        sends a service to another loopback server (null: back to its fake) and shortens the
 //        time limit of the requests (null: back to 300 seconds)
 // With nothing queued a fake answers a GET 200 {} and a POST 503.
+// The switches --anthropic-base, --openai-base and --gemini-base URL send a service to another
+// loopback server from start-up, as /__services does.
 #include <httplib.h>
 
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +34,8 @@ public:
   FakeAi& operator=(const FakeAi&) = delete;
 
   void add_routes(httplib::Server& server);
+  // Applies the --{service}-base switches; the reason when one names anything but a loopback address.
+  std::optional<std::string> apply_switches(int argc, char** argv);
   // Forgets the queued answers and the requests seen.
   void reset();
 
@@ -52,6 +57,8 @@ private:
 
   void serve(const std::string& service, const httplib::Request& req, httplib::Response& res);
   Fake* fake(const std::string& service);
+  // Sends a service to address, or back to its fake with none.
+  void send_to(Fake& fake, const std::optional<std::string>& address);
 
   std::mutex mutex_;
   std::map<std::string, std::deque<Answer>> queued_;

@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
   settings::MemoryCredentialStore keys;
   settings::testing::use_credential_store(&keys);
   testhost::FakeAi fake_ai;
+  if (auto bad = fake_ai.apply_switches(argc, argv)) {
+    std::cerr << *bad << "\n";
+    return 2;
+  }
   httplib::Server server;
   testhost::ShellScript shell_script;
   // One reset for the scripted shell and the fakes alike; registered first, so it is the one served.
