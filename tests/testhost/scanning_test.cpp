@@ -479,6 +479,16 @@ TEST(TestHostScanning, KeysModelsAndTheChosenService) {
   EXPECT_EQ(written.find("test-key"), std::string::npos);
   s.key("gemini", gemini_key);
   EXPECT_EQ(s.host.ok("scanning_settings", Json::object())["provider"], "gemini");
+  // A key an earlier version left in settings.json is used, and leaves the file at the next change.
+  stored = Json::parse(testing_support::read_file(file));
+  stored["openai_api_key"] = "sk-plain-old-key-0000000009";
+  testing_support::write_file(file, stored.dump());
+  auto old_key = s.host.ok("scanning_settings", Json::object());
+  EXPECT_EQ(old_key["providers"][1]["configured"], true);
+  EXPECT_EQ(old_key["providers"][1]["hint"], "\u20260009");
+  s.host.ok("clear_scanning_key", {{"provider", "openai"}});
+  EXPECT_EQ(testing_support::read_file(file).find("plain-old"), std::string::npos);
+  EXPECT_EQ(s.host.ok("scanning_settings", Json::object())["providers"][1]["configured"], false);
   // A service may also be named by the object form.
   EXPECT_EQ(s.host.ok("set_scanning_provider", {{"provider", {{"anthropic", nullptr}}}})["provider"], "anthropic");
   EXPECT_TRUE(s.host.invoke("set_scanning_provider", {{"provider", {{"anthropic", 1}}}}).contains("err"));
