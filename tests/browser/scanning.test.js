@@ -279,7 +279,6 @@ test('a file chosen while another is read is not paired with the older reading',
     const read = page.getByRole('button', { name: 'Read invoice' });
     assert.equal(await read.isDisabled(), false, 'the newer file is ready to read');
     // The old reading comes back and is dropped.
-    await page.waitForFunction(() => true, null, { timeout: 100 });
     await page.waitForTimeout(2000);
     assert.equal((await fakeRequests(host)).filter((r) => r.method === 'POST').length, 1);
     assert.equal(await page.getByText('Vendor', { exact: true }).count(), 0);
@@ -288,7 +287,7 @@ test('a file chosen while another is read is not paired with the older reading',
     await queueAnswer(host, 'anthropic', { body: claudeAnswer(reading({ invoice_number: 'NEW-1' })) });
     await read.click();
     await page.getByText('Vendor', { exact: true }).waitFor();
-    assert.equal(await page.getByLabel('Number').inputValue(), 'NEW-1');
+    assert.equal(await page.getByLabel('Number', { exact: true }).inputValue(), 'NEW-1');
     await page.getByRole('button', { name: 'Create draft bill' }).click();
     await page.waitForURL(/\/payables\/bills\/\d+$/u);
     const accepted = lastCall(calls, 'create_bill_from_scan').args.scan;

@@ -1,7 +1,6 @@
 // The payables screens in the real window: each page shown, the supplier's PDF drawn in its
 // frame by the web view's own viewer, and the cheque printed through WebKitGTK's print
 // operation to a PDF measured with pdftotext -bbox.
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -190,29 +189,6 @@ const Word* find(const PdfText& pdf, const std::string& text, int nth = 0) {
 }
 
 constexpr double inch = 72, mm = 72 / 25.4;
-
-// The share of near-black pixels in a part of a PNG.
-double dark_share(const std::filesystem::path& png, int left, int top, int width, int height) {
-  GError* error = nullptr;
-  GdkPixbuf* image = gdk_pixbuf_new_from_file(png.c_str(), &error);
-  if (!image) {
-    g_clear_error(&error);
-    return 0;
-  }
-  int right = std::min(left + width, gdk_pixbuf_get_width(image));
-  int bottom = std::min(top + height, gdk_pixbuf_get_height(image));
-  int stride = gdk_pixbuf_get_rowstride(image), channels = gdk_pixbuf_get_n_channels(image);
-  const guchar* pixels = gdk_pixbuf_get_pixels(image);
-  long dark = 0, all = 0;
-  for (int y = std::max(top, 0); y < bottom; ++y)
-    for (int x = std::max(left, 0); x < right; ++x) {
-      const guchar* p = pixels + y * stride + x * channels;
-      ++all;
-      if (p[0] < 60 && p[1] < 60 && p[2] < 60) ++dark;
-    }
-  g_object_unref(image);
-  return all ? double(dark) / double(all) : 0;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <unordered_map>
@@ -100,6 +101,29 @@ double non_background_share(const std::filesystem::path& png) {
   g_object_unref(image);
   long total = long(width) * height;
   return total ? double(total - most) / double(total) : 0;
+}
+
+// The share of near-black pixels in a part of a PNG.
+double dark_share(const std::filesystem::path& png, int left, int top, int width, int height) {
+  GError* error = nullptr;
+  GdkPixbuf* image = gdk_pixbuf_new_from_file(png.c_str(), &error);
+  if (!image) {
+    g_clear_error(&error);
+    return 0;
+  }
+  int right = std::min(left + width, gdk_pixbuf_get_width(image));
+  int bottom = std::min(top + height, gdk_pixbuf_get_height(image));
+  int stride = gdk_pixbuf_get_rowstride(image), channels = gdk_pixbuf_get_n_channels(image);
+  const guchar* pixels = gdk_pixbuf_get_pixels(image);
+  long dark = 0, all = 0;
+  for (int y = std::max(top, 0); y < bottom; ++y)
+    for (int x = std::max(left, 0); x < right; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      ++all;
+      if (p[0] < 60 && p[1] < 60 && p[2] < 60) ++dark;
+    }
+  g_object_unref(image);
+  return all ? double(dark) / double(all) : 0;
 }
 
 }  // namespace window_testing

@@ -25,4 +25,7 @@ WindowRun run_window(const std::filesystem::path& executable, const std::string&
 // The share of pixels that differ from the most common colour of a PNG.
 double non_background_share(const std::filesystem::path& png);
 
+// The share of near-black pixels in a part of a PNG.
+double dark_share(const std::filesystem::path& png, int left, int top, int width, int height);
+
 }  // namespace window_testing
