@@ -31,8 +31,8 @@ Fields::Fields(const Json& value, std::string_view record_name, Layout layout)
 }
 
 Reason Fields::wrong_length() const {
-  return std::unexpected("invalid length " + std::to_string(value_.size()) + ", expected " +
-                         std::string(record_name_) + " as a sequence of all its fields");
+  return std::unexpected("invalid length " + std::to_string(value_.size()) + ", expected " + std::string(record_name_) +
+                         " as a sequence of all its fields");
 }
 
 const Json* Fields::take(std::string_view key) {

@@ -207,8 +207,14 @@ TEST(ChangesFile, ReaderRefusesInItsStepOrderWithExactMessages) {
       {with([](Json& d) { d["entries"][0]["lines"][0]["debitCents"] = 9223372036854775808ull; }).dump(), not_changes},
       {with([](Json& d) { d["entries"][0]["lines"][0]["creditCents"] = "700"; }).dump(), not_changes},
       {with([](Json& d) { d["accounts"][0]["gifiCode"] = 8810; }).dump(), not_changes},
-      {with([](Json& d) { d["accounts"] = Json::array({Json::array({"1", "A", "asset"})}); }).dump(), not_changes},
-      {with([](Json& d) { d["from"] = Json::array({"Ada", nullptr, "extra"}); }).dump(), not_changes},
+      {with([](Json& d) {
+         d["accounts"] = Json::array({Json::array({"1", "A", "asset"})});
+       }).dump(),
+       not_changes},
+      {with([](Json& d) {
+         d["from"] = Json::array({"Ada", nullptr, "extra"});
+       }).dump(),
+       not_changes},
       {with([](Json& d) { d["from"] = "Ada"; }).dump(), not_changes},
       {with([](Json& d) {
          d["extra"] = 1;
@@ -247,8 +253,8 @@ TEST(ChangesFile, ReaderTakesRecordsAsSequencesAndTheLastOfARepeatedKey) {
   Json doc = document();
   doc["from"] = Json::array({"Ada", " "});
   doc["accounts"][1] = Json::array({"6999", "Adjustments", "expense", nullptr});
-  doc["entries"][1] = Json::array({doc["entries"][1]["uid"], "2026-02-02", "",
-                                   Json::array({Json::array({"1000", "Cash", "", -500, 0})})});
+  doc["entries"][1] = Json::array(
+      {doc["entries"][1]["uid"], "2026-02-02", "", Json::array({Json::array({"1000", "Cash", "", -500, 0})})});
   std::string text = doc.dump();
   // The first "memo" is overruled by the one after it.
   text.replace(text.find("\"memo\":"), 7, "\"memo\":\"first\",\"memo\":");

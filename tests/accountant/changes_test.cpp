@@ -52,9 +52,7 @@ struct RoundTrip {
   std::string copy_id() { return text(accountant, "SELECT copy_id FROM company_info"); }
   std::string books_id() { return text(client, "SELECT books_id FROM company_info"); }
 
-  Json exported(const fs::path& path) {
-    return accountant.ok("export_accountant_changes", {{"path", path.string()}});
-  }
+  Json exported(const fs::path& path) { return accountant.ok("export_accountant_changes", {{"path", path.string()}}); }
 
   // A changes file for the client's books, holding these accounts and entries.
   fs::path changes(const std::string& name, Json accounts, Json entries, const std::string& books = "") {
@@ -162,16 +160,16 @@ TEST(AccountantChanges, ListTheOwnWorkInOrderAndExportItAllMarkingEntriesSent) {
 
   for (const auto& e : host.ok("accountant_changes")["entries"]) EXPECT_EQ(e["sent"], true);
   EXPECT_EQ(host.ok("current_company")["accountantCopy"]["unsentEntries"], 0);
-  EXPECT_EQ(host.error("update_journal_entry", {{"id", later}, {"entry", entry(host, "2026-02-05", 5)}}),
-            sent_message);
+  EXPECT_EQ(host.error("update_journal_entry", {{"id", later}, {"entry", entry(host, "2026-02-05", 5)}}), sent_message);
 
   // A later export holds everything again; entries sent before keep their first stamp.
   t.change_copy("UPDATE accountant_sent SET sent_at = '2000-01-01 00:00:00'");
   auto newest = post(host, "2026-03-01", 900, "Newest");
   EXPECT_EQ(t.exported(path), 4);
   EXPECT_EQ(Json::parse(testing_support::read_file(path))["entries"].size(), 4u);
-  EXPECT_EQ(RoundTrip::text(host, "SELECT group_concat(journal_entry_id || ' ' || (sent_at = '2000-01-01 00:00:00'), "
-                                  "',') FROM accountant_sent"),
+  EXPECT_EQ(RoundTrip::text(host,
+                            "SELECT group_concat(journal_entry_id || ' ' || (sent_at = '2000-01-01 00:00:00'), "
+                            "',') FROM accountant_sent"),
             std::to_string(later) + " 1," + std::to_string(earlier) + " 1," + std::to_string(same_day) + " 1," +
                 std::to_string(newest) + " 0");
 }
@@ -219,8 +217,7 @@ TEST(AccountantChanges, AFailedExportMarksNothingAndLeavesAnEarlierFileAsItWas) 
                 std::to_string(second) + " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
   EXPECT_EQ(host.error("export_accountant_changes", {{"path", path.string()}}), "database or disk is full");
   EXPECT_EQ(testing_support::read_file(path), "earlier");
-  EXPECT_EQ(company_tests::folder_names(host.temp.path()),
-            (std::vector<std::string>{"changes.bexlorchanges", "data"}));
+  EXPECT_EQ(company_tests::folder_names(host.temp.path()), (std::vector<std::string>{"changes.bexlorchanges", "data"}));
   EXPECT_EQ(RoundTrip::text(host, "SELECT count(*) FROM accountant_sent"), "0");
   host.ok("update_journal_entry", {{"id", first}, {"entry", entry(host, "2026-02-01", 350, "First, revised")}});
   t.change_copy("DROP TRIGGER refuse_mark");
@@ -239,14 +236,15 @@ TEST(BringingInChanges, ProblemsAreReportedPerItemAndNothingIsWrittenWhileAnySta
   RoundTrip t;
   auto& client = t.client;
   client.ok("set_locked_through", {{"date", "2026-01-31"}});
-  auto path = t.changes("problems.bexlorchanges",
-                        {account("1000", "Cash", "expense"), account("4000", "Revenue from sales", "revenue"),
-                         account("6100", "Rent", "expense"), account("6999", "Adjustments", "expense", "8810"),
-                         account("7000", "Bad code", "expense", "1234"), account("7001", "Odd", "strange")},
-                        {balanced("u-1"), balanced("u-1"),
-                         change_entry("u-2", "2026-03-01", "Ghost", {line("5555", "Ghost", 700, 0), line("1000", "Cash", 0, 700)}),
-                         change_entry("u-3", "2026-03-01", "Uneven", {line("6999", "Adj", 700, 0), line("1000", "Cash", 0, 500)}),
-                         balanced("u-4", "2026-01-31")});
+  auto path = t.changes(
+      "problems.bexlorchanges",
+      {account("1000", "Cash", "expense"), account("4000", "Revenue from sales", "revenue"),
+       account("6100", "Rent", "expense"), account("6999", "Adjustments", "expense", "8810"),
+       account("7000", "Bad code", "expense", "1234"), account("7001", "Odd", "strange")},
+      {balanced("u-1"), balanced("u-1"),
+       change_entry("u-2", "2026-03-01", "Ghost", {line("5555", "Ghost", 700, 0), line("1000", "Cash", 0, 700)}),
+       change_entry("u-3", "2026-03-01", "Uneven", {line("6999", "Adj", 700, 0), line("1000", "Cash", 0, 500)}),
+       balanced("u-4", "2026-01-31")});
   auto before = RoundTrip::rows(client);
   auto preview = client.ok("preview_accountant_changes", {{"path", path.string()}});
   EXPECT_EQ(RoundTrip::rows(client), before);
@@ -258,12 +256,13 @@ TEST(BringingInChanges, ProblemsAreReportedPerItemAndNothingIsWrittenWhileAnySta
                 "use another number.",
                 "exists: Already in your books as Sales.", "exists", "new",
                 "problem: Expense accounts use GIFI codes 8520 to 9999.", "problem: Unknown account type: strange"}));
-  EXPECT_EQ(statuses(preview["entries"]),
-            (std::vector<std::string>{
-                "new", "already", "problem: Account 5555 (Ghost) isn't in your books.",
-                "problem: Debits ($7.00) and credits ($5.00) must be equal.",
-                "problem: The books are locked through 2026-01-31, so nothing dated 2026-01-31 can be posted, changed or "
-                "voided. To change that period, move the lock date in Settings."}));
+  EXPECT_EQ(
+      statuses(preview["entries"]),
+      (std::vector<std::string>{
+          "new", "already", "problem: Account 5555 (Ghost) isn't in your books.",
+          "problem: Debits ($7.00) and credits ($5.00) must be equal.",
+          "problem: The books are locked through 2026-01-31, so nothing dated 2026-01-31 can be posted, changed or "
+          "voided. To change that period, move the lock date in Settings."}));
   EXPECT_EQ(preview["newEntries"], 1);
   EXPECT_EQ(preview["newAccounts"], 1);
   EXPECT_EQ(preview["canApply"], false);
@@ -294,8 +293,9 @@ TEST(BringingInChanges, EntriesGoInOnceByUidAsManualEntriesOfTheClient) {
                         {balanced("u-1", "2026-03-01", "6999", "  Accrual  "), balanced("u-1"),
                          balanced("u-2", "2026-03-02", "6100", "Rent")});
   EXPECT_EQ(client.ok("apply_accountant_changes", {{"path", path.string()}}), 2);
-  auto imported = RoundTrip::text(client, "SELECT group_concat(uid || ' ' || journal_entry_id || ' ' || from_name, ',') "
-                                          "FROM accountant_imports");
+  auto imported = RoundTrip::text(client,
+                                  "SELECT group_concat(uid || ' ' || journal_entry_id || ' ' || from_name, ',') "
+                                  "FROM accountant_imports");
   EXPECT_EQ(imported, "u-1 3 Ada ( Lovelace CPA ),u-2 4 Ada ( Lovelace CPA )");
   auto posted = client.ok("get_journal_entry", {{"id", 3}});
   EXPECT_EQ(posted["source"], "manual");
@@ -324,16 +324,18 @@ TEST(BringingInChanges, EntriesGoInOnceByUidAsManualEntriesOfTheClient) {
 TEST(BringingInChanges, ADatabaseErrorEndsTheCallAndLeavesTheBooksAsTheyWere) {
   RoundTrip t;
   auto& client = t.client;
-  auto path = t.changes("three.bexlorchanges", Json::array(),
-                        {balanced("u-1", "2026-03-01", "6100", "First"), balanced("u-2", "2026-03-02", "6100", "Second"),
-                         balanced("u-3", "2026-03-03", "6100", "Third")});
+  auto path =
+      t.changes("three.bexlorchanges", Json::array(),
+                {balanced("u-1", "2026-03-01", "6100", "First"), balanced("u-2", "2026-03-02", "6100", "Second"),
+                 balanced("u-3", "2026-03-03", "6100", "Third")});
   auto before = RoundTrip::rows(client);
   // ROLLBACK ends the transaction itself, as SQLite does on some I/O and disk-full errors;
   // ABORT fails only the statement. Either way the call ends and nothing stays.
   for (const std::string action : {"ROLLBACK", "ABORT"}) {
-    RoundTrip::exec(client, "CREATE TEMP TRIGGER fail_second BEFORE INSERT ON journal_entries WHEN NEW.memo = 'Second' "
-                            "BEGIN SELECT RAISE(" +
-                                action + ", 'disk I/O error'); END");
+    RoundTrip::exec(client,
+                    "CREATE TEMP TRIGGER fail_second BEFORE INSERT ON journal_entries WHEN NEW.memo = 'Second' "
+                    "BEGIN SELECT RAISE(" +
+                        action + ", 'disk I/O error'); END");
     for (const char* command : {"preview_accountant_changes", "apply_accountant_changes"}) {
       EXPECT_EQ(client.error(command, {{"path", path.string()}}), "disk I/O error") << action << " " << command;
       EXPECT_EQ(RoundTrip::rows(client), before) << action << " " << command;
@@ -357,7 +359,8 @@ TEST(BringingInChanges, HistoryGroupsBySenderAndLocalDayNewestTenFirst) {
     rows += std::string(rows.empty() ? "" : ",") + "('a-" + std::to_string(day) + "', 1, 'Ada', '" + stamp + "')";
   }
   rows += ", ('a-x', 1, 'Ada', '2026-03-12 12:00:00'), ('b-1', 2, 'Bo', '2026-03-12 12:00:00')";
-  RoundTrip::exec(client, "INSERT INTO accountant_imports (uid, journal_entry_id, from_name, imported_at) VALUES " + rows);
+  RoundTrip::exec(client,
+                  "INSERT INTO accountant_imports (uid, journal_entry_id, from_name, imported_at) VALUES " + rows);
   auto history = client.ok("accountant_import_history");
   ASSERT_EQ(history.size(), 10u);
   EXPECT_EQ(history[0], Json({{"from", "Ada"}, {"date", "2026-03-12"}, {"entries", 2}}));

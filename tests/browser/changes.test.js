@@ -5,18 +5,27 @@ import assert from 'node:assert/strict';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { browserSuite, expectRedText, screenshot, scriptCommands } from './harness.js';
+import { browserSuite, expectRedText, invokeOk as ok, screenshot, scriptCommands } from './harness.js';
 
 const withHost = browserSuite();
 
-async function ok(host, cmd, args = {}) {
-  const answer = await host.invoke(cmd, args);
-  assert.ok(!('err' in answer), `${cmd}: ${answer.err}`);
-  return answer.ok;
-}
-
 async function accountIds(host) {
   return Object.fromEntries((await ok(host, 'list_accounts')).map((a) => [a.number, a.id]));
+}
+
+// A two-line entry from one account to another, by their numbers.
+async function postEntry(host, { date, memo, debit, credit, cents, description = '' }) {
+  const id = await accountIds(host);
+  return ok(host, 'post_journal_entry', {
+    entry: {
+      date,
+      memo,
+      lines: [
+        { accountId: id[debit], debitCents: cents, creditCents: 0, description },
+        { accountId: id[credit], debitCents: 0, creditCents: cents }
+      ]
+    }
+  });
 }
 
 function localToday() {
@@ -41,22 +50,12 @@ test('a package goes to the accountant and the changes come back by clicking', (
     const client = await ok(host, 'create_company', { name: 'Maple & Co. Ltd', fiscalYearStartMonth: 1, modules: [] });
     await ok(host, 'open_company', { file: client.file });
     await ok(host, 'finish_setup');
-    let id = await accountIds(host);
-    await ok(host, 'post_journal_entry', {
-      entry: {
-        date: '2026-01-15',
-        memo: 'January rent',
-        lines: [
-          { accountId: id['6100'], debitCents: 150000, creditCents: 0 },
-          { accountId: id['1010'], debitCents: 0, creditCents: 150000 }
-        ]
-      }
-    });
+    await postEntry(host, { date: '2026-01-15', memo: 'January rent', debit: '6100', credit: '1010', cents: 150000 });
 
     // The dialogs answer by their titles; a chosen name without its ending gets one.
     const answers = {
       'Save the package for your accountant': pkg,
-      "Choose the file your client sent you": `${pkg}.zip`,
+      'Choose the file your client sent you': `${pkg}.zip`,
       'Save your changes for your client': changes,
       'Choose the file your accountant sent you': `${changes}.bexlorchanges`
     };
@@ -72,8 +71,10 @@ test('a package goes to the accountant and the changes come back by clicking', (
     await page.getByRole('heading', { name: 'Your Accountant', exact: true }).waitFor();
     await page.getByRole('button', { name: 'Save a package for my accountant' }).click();
     await page.getByText(`Saved to ${pkg}.zip. Attach it to an email to your accountant.`).waitFor();
-    assert.equal(dialog('Save the package for your accountant').args.options.defaultPath,
-      `Maple & Co. Ltd for accountant ${localToday()}.zip`);
+    assert.equal(
+      dialog('Save the package for your accountant').args.options.defaultPath,
+      `Maple & Co. Ltd for accountant ${localToday()}.zip`
+    );
     await screenshot(page, 'accountant-client-face.png');
 
     // 2. The chooser opens it, asking for the profile first.
@@ -91,16 +92,13 @@ test('a package goes to the accountant and the changes come back by clicking', (
 
     // 3. The accountant's face exports what was added.
     await ok(host, 'create_account', { account: { number: '6999', name: 'Year-end adjustments', type: 'expense' } });
-    id = await accountIds(host);
-    await ok(host, 'post_journal_entry', {
-      entry: {
-        date: '2026-03-31',
-        memo: 'Accrued rent',
-        lines: [
-          { accountId: id['6999'], debitCents: 25000, creditCents: 0, description: 'March' },
-          { accountId: id['2000'], debitCents: 0, creditCents: 25000 }
-        ]
-      }
+    await postEntry(host, {
+      date: '2026-03-31',
+      memo: 'Accrued rent',
+      debit: '6999',
+      credit: '2000',
+      cents: 25000,
+      description: 'March'
     });
     // The chooser opened the copy on the page it was on; the accountant comes back to it.
     await page.getByRole('link', { name: 'General Journal' }).click();
@@ -118,8 +116,10 @@ test('a package goes to the accountant and the changes come back by clicking', (
     await page.getByText(`Saved to ${changes}.bexlorchanges. Email it to Maple & Co. Ltd;`).waitFor();
     await page.getByText('Sent', { exact: true }).waitFor();
     await banner.getByText('not sent yet').waitFor({ state: 'detached' });
-    assert.equal(dialog('Save your changes for your client').args.options.defaultPath,
-      `Changes for Maple & Co. Ltd from Ledger & Co ${localToday()}.bexlorchanges`);
+    assert.equal(
+      dialog('Save your changes for your client').args.options.defaultPath,
+      `Changes for Maple & Co. Ltd from Ledger & Co ${localToday()}.bexlorchanges`
+    );
 
     // 4. The client's face brings the changes in.
     await switchCompany(page, 'Maple & Co. Ltd');
@@ -137,22 +137,27 @@ test('a package goes to the accountant and the changes come back by clicking', (
 
     // The same file again is all in already; a file with a problem can't be brought in.
     const file = JSON.parse(readFileSync(`${changes}.bexlorchanges`, 'utf8'));
-    file.entries.push({ ...file.entries[0], uid: `${file.copyId}-99`, memo: 'Ghost', lines: [
-      { ...file.entries[0].lines[0], accountNumber: '8888', accountName: 'Ghost account' },
-      file.entries[0].lines[1]
-    ] });
+    file.entries.push({
+      ...file.entries[0],
+      uid: `${file.copyId}-99`,
+      memo: 'Ghost',
+      lines: [
+        { ...file.entries[0].lines[0], accountNumber: '8888', accountName: 'Ghost account' },
+        file.entries[0].lines[1]
+      ]
+    });
     writeFileSync(problems, JSON.stringify(file, null, 2));
     answers['Choose the file your accountant sent you'] = problems;
     await page.getByRole('button', { name: 'Choose the changes file' }).click();
     await page.getByText('Already brought in').waitFor();
-    await expectRedText(page, 'Account 8888 (Ghost account) isn\'t in your books.');
+    await expectRedText(page, "Account 8888 (Ghost account) isn't in your books.");
     await expectRedText(page, 'Nothing is brought in until the problems marked above are sorted out.');
     assert.equal(await page.getByText('Done: 1 entry').count(), 0);
     await page.getByRole('button', { name: 'Cancel' }).scrollIntoViewIfNeeded();
     await screenshot(page, 'accountant-preview-problem.png');
   }));
 
-test("an accountant without a profile is asked for it before the changes can be saved", () =>
+test('an accountant without a profile is asked for it before the changes can be saved', () =>
   withHost(async (host, page) => {
     const pkg = path.join(host.home, 'books.zip');
     const client = await ok(host, 'create_company', { name: 'Birch Ltd', fiscalYearStartMonth: 1, modules: [] });
@@ -162,17 +167,7 @@ test("an accountant without a profile is asked for it before the changes can be 
     await ok(host, 'set_accountant_profile', { profile: { name: 'Pat', firm: null } });
     const copy = await ok(host, 'open_accountant_package', { path: pkg });
     await ok(host, 'open_company', { file: copy.file });
-    const id = await accountIds(host);
-    await ok(host, 'post_journal_entry', {
-      entry: {
-        date: '2026-03-31',
-        memo: '',
-        lines: [
-          { accountId: id['6100'], debitCents: 1000, creditCents: 0 },
-          { accountId: id['1010'], debitCents: 0, creditCents: 1000 }
-        ]
-      }
-    });
+    await postEntry(host, { date: '2026-03-31', memo: '', debit: '6100', credit: '1010', cents: 1000 });
     rmSync(path.join(host.home, 'data', 'ca.bexlor.accounting', 'settings.json'));
 
     await page.goto(`${host.url}/accountant`);

@@ -35,8 +35,7 @@ const std::vector<Layer> layers = {
     // goes through the ledger; the copy's own rules sit below.
     {"documents and filings",
      {"gifi", "gst_hst", "t2125", "backups", "scanning", "sales", "payables", "inventory", "payroll", "quickbooks",
-      "wave", "demo", "accountant/package", "accountant/package_csv", "accountant/package_open",
-      "accountant/changes"}},
+      "wave", "demo", "accountant/package", "accountant/package_csv", "accountant/package_open", "accountant/changes"}},
     {"commands", {"commands"}},
     {"start-up", {"lib"}},
     {"shell", {"shell"}},

@@ -31,8 +31,9 @@ struct Accountancy {
              const std::string& credit = "1010") {
     return {{"date", date},
             {"memo", memo},
-            {"lines", {{{"accountId", accounts[debit]}, {"debitCents", cents}, {"description", "Adjusted"}},
-                       {{"accountId", accounts[credit]}, {"creditCents", cents}}}}};
+            {"lines",
+             {{{"accountId", accounts[debit]}, {"debitCents", cents}, {"description", "Adjusted"}},
+              {{"accountId", accounts[credit]}, {"creditCents", cents}}}}};
   }
   std::int64_t post(const std::string& date, const std::string& memo, std::int64_t cents,
                     const std::string& debit = "6100") {
@@ -61,8 +62,8 @@ TEST(TestHostAccountant, ChangesMakeTheRoundTripOnceAndProblemsKeepThemOut) {
   Accountancy a;
   auto& host = a.host;
   // The client's books, sent.
-  a.client_file = host.ok("create_company", {{"name", "Maple & Co. Ltd"}, {"fiscalYearStartMonth", 1}, {"modules",
-                                                                                                        Json::array()}})["file"];
+  a.client_file = host.ok(
+      "create_company", {{"name", "Maple & Co. Ltd"}, {"fiscalYearStartMonth", 1}, {"modules", Json::array()}})["file"];
   host.ok("open_company", {{"file", a.client_file}});
   a.read_accounts();
   a.post("2026-01-15", "January rent", 150000);
@@ -76,7 +77,8 @@ TEST(TestHostAccountant, ChangesMakeTheRoundTripOnceAndProblemsKeepThemOut) {
   a.read_accounts();
   auto kept = a.post("2026-03-31", "Accrued rent", 25000, "6999");
   auto voided = a.post("2026-03-31", "Mistake", 100);
-  host.ok("update_journal_entry", {{"id", kept}, {"entry", a.entry("2026-03-31", "Accrued rent, revised", 30000, "6999")}});
+  host.ok("update_journal_entry",
+          {{"id", kept}, {"entry", a.entry("2026-03-31", "Accrued rent, revised", 30000, "6999")}});
   host.ok("void_journal_entry", {{"id", voided}});
   auto changes = a.file("Changes.bexlorchanges");
   EXPECT_EQ(host.ok("export_accountant_changes", {{"path", changes.string()}}), 1);
@@ -146,8 +148,9 @@ TEST(TestHostAccountant, ChangesMakeTheRoundTripOnceAndProblemsKeepThemOut) {
   host.ok("open_company", {{"file", copy_file}});
   a.post("2026-04-01", "April accrual", 5000, "6999");
   const std::string earlier = read_file(changes);
-  a.change(copy_file, "CREATE TRIGGER full_disk BEFORE INSERT ON accountant_sent BEGIN "
-                      "SELECT RAISE(ABORT, 'database or disk is full'); END");
+  a.change(copy_file,
+           "CREATE TRIGGER full_disk BEFORE INSERT ON accountant_sent BEGIN "
+           "SELECT RAISE(ABORT, 'database or disk is full'); END");
   EXPECT_EQ(host.invoke("export_accountant_changes", {{"path", changes.string()}}), err("database or disk is full"));
   EXPECT_EQ(read_file(changes), earlier);
   auto own = host.ok("accountant_changes", Json::object());

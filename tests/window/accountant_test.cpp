@@ -17,15 +17,6 @@ const std::filesystem::path artifacts = BEXLOR_WINDOW_ARTIFACTS;
 
 // The script runs after every load; sessionStorage tells which face comes next.
 const char* accountant_script = R"JS(
-  const waitFor = async (find) => {
-    for (let i = 0; i < 150; i++) {
-      const found = find();
-      if (found) return found;
-      await sleep(100);
-    }
-    return null;
-  };
-  const mainText = () => document.querySelector('main')?.innerText ?? '';
   const link = (text) => [...document.querySelectorAll('a')].find((a) => a.textContent.trim() === text);
   const heading = () => document.querySelector('main h1')?.textContent.trim();
   const ids = async () => Object.fromEntries(((await call('list_accounts')).value ?? []).map((a) => [a.number, a.id]));

@@ -71,9 +71,8 @@ Result<std::string> item_problem(db::Connection& conn, Error error) {
 
 Result<AccountPreview> bring_in_account(db::Connection& conn, const ChangeAccount& account) {
   AccountPreview out{account, "new", std::nullopt};
-  BEX_ASSIGN(auto existing,
-             rows::lookup(conn, "SELECT name, type FROM accounts WHERE number = ?1", books_account_from_row,
-                          account.number));
+  BEX_ASSIGN(auto existing, rows::lookup(conn, "SELECT name, type FROM accounts WHERE number = ?1",
+                                         books_account_from_row, account.number));
   if (existing && existing->type == account.type) {
     out.status = "exists";
     if (existing->name != account.name) out.note = "Already in your books as " + existing->name + ".";
@@ -81,8 +80,8 @@ Result<AccountPreview> bring_in_account(db::Connection& conn, const ChangeAccoun
     out.status = "problem";
     out.note = "Account " + account.number + " in your books is a different kind of account (" + existing->type +
                "). Ask your accountant to use another number.";
-  } else if (auto created = ledger::create_account(conn, {account.number, account.name, account.type,
-                                                          account.gifi_code});
+  } else if (auto created =
+                 ledger::create_account(conn, {account.number, account.name, account.type, account.gifi_code});
              !created) {
     BEX_ASSIGN(auto problem, item_problem(conn, std::move(created.error())));
     out.status = "problem";

@@ -72,8 +72,11 @@ std::optional<Json> parse_document(std::string_view text) {
 }  // namespace
 
 Json to_json(const ChangeAccount& a) {
-  return json_write::Record(4).add("number", a.number).add("name", a.name).add("type", a.type).add("gifiCode",
-                                                                                                    a.gifi_code);
+  return json_write::Record(4)
+      .add("number", a.number)
+      .add("name", a.name)
+      .add("type", a.type)
+      .add("gifiCode", a.gifi_code);
 }
 
 Json to_json(const ChangeLine& l) {

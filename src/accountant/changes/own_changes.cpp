@@ -25,7 +25,9 @@ Json to_json(const OwnEntry& e) {
 }
 
 Json to_json(const OwnChanges& c) {
-  return json_write::Record(2).add("accounts", json_write::list(c.accounts)).add("entries", json_write::list(c.entries));
+  return json_write::Record(2)
+      .add("accounts", json_write::list(c.accounts))
+      .add("entries", json_write::list(c.entries));
 }
 
 namespace {
@@ -78,8 +80,9 @@ Result<OwnChanges> own_changes(db::Connection& conn) {
   if (!base) return invalid("These aren't an accountant's copy of someone's books.");
   OwnChanges out;
   {
-    BEX_ASSIGN(auto stmt, rows::bound(conn, "SELECT number, name, type, gifi_code FROM accounts WHERE id > ?1 "
-                                            "ORDER BY number",
+    BEX_ASSIGN(auto stmt, rows::bound(conn,
+                                      "SELECT number, name, type, gifi_code FROM accounts WHERE id > ?1 "
+                                      "ORDER BY number",
                                       base->base_account_id));
     BEX_ASSIGN(out.accounts, rows::read_all<ChangeAccount>(stmt, account_from_row));
   }
