@@ -100,7 +100,10 @@ test('a row starts with its stored amounts, zero and missing ones blank', () => 
     eiCents: '123.45',
     federalTaxCents: '0.05'
   });
-  assert.deepEqual(openingForm({ opening: null, vacationOwedCents: 9900 }), { ...blankForm, vacationOwedCents: '99.00' });
+  assert.deepEqual(openingForm({ opening: null, vacationOwedCents: 9900 }), {
+    ...blankForm,
+    vacationOwedCents: '99.00'
+  });
 });
 
 test('the T4 year stays on last year through April', () => {

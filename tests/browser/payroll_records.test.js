@@ -63,16 +63,13 @@ test('remittances show each month due, overdue or paid, and record a payment on 
     const rows = page.locator('tbody tr');
     const row = (month) => rows.filter({ hasText: month });
     await row('March 2026').waitFor();
-    assert.deepEqual(
-      await page.getByLabel('Year').locator('option').allInnerTexts(),
-      ['2026', '2025', '2024']
-    );
-    assert.equal(await page.getByRole('columnheader', { name: 'Employees' }).getAttribute('title'), 'Number of employees in the last pay period');
-    const march = months.find((m) => m.month === '2026-03');
+    assert.deepEqual(await page.getByLabel('Year').locator('option').allInnerTexts(), ['2026', '2025', '2024']);
     assert.equal(
-      await row('March 2026').locator('td').first().innerText(),
-      'March 2026'
+      await page.getByRole('columnheader', { name: 'Employees' }).getAttribute('title'),
+      'Number of employees in the last pay period'
     );
+    const march = months.find((m) => m.month === '2026-03');
+    assert.equal(await row('March 2026').locator('td').first().innerText(), 'March 2026');
     assert.equal(await row('March 2026').locator('td').nth(6).innerText(), formatMoney(march.totalCents));
     assert.equal(await row('March 2026').locator('td').nth(2).innerText(), String(march.employeesLastPeriod));
     // Due on the due date itself, overdue the day after, and a paid month in green.
@@ -149,7 +146,12 @@ test('openings are refused on the page, refused by the command, saved, and fixed
       },
       vacationOwedCents: 12345
     });
-    await postedRun(host, { payFrequency: 'biweekly', periodStart: '2026-03-01', periodEnd: '2026-03-14', payDate: '2026-03-19' });
+    await postedRun(host, {
+      payFrequency: 'biweekly',
+      periodStart: '2026-03-01',
+      periodEnd: '2026-03-14',
+      payDate: '2026-03-19'
+    });
 
     await at(page, '2026-03-20T12:00:00');
     await page.goto(`${host.url}/payroll/opening`);
@@ -181,9 +183,8 @@ test('openings are refused on the page, refused by the command, saved, and fixed
     await boForm.getByLabel('Paid through').fill('2026-02-28');
     await boForm.getByLabel('CPP', { exact: true }).fill('-5');
     await answered(page, 'save_payroll_opening', () => boForm.getByRole('button', { name: 'Save' }).click());
-    const refusal = await boForm.getByRole('alert').innerText();
+    assert.equal(await boForm.getByRole('alert').innerText(), "Amounts can't be negative.");
     assert.equal(await boForm.getByRole('alert').evaluate((el) => getComputedStyle(el).color), red);
-    assert.ok(refusal.length > 0);
     assert.equal(saves().at(-1).args.opening.cppCents, -500);
     await screenshot(page, 'payroll-opening-refused-by-command.png');
 
@@ -239,7 +240,10 @@ test('the T4 year-end page shows the return, prints the summary alone and whole 
   withHost(async (host, page) => {
     await yearOfPayroll(host);
     for (let m = 1; m <= 11; m++)
-      await ok(host, 'record_payroll_remittance', { month: `2026-${String(m).padStart(2, '0')}`, paidDate: '2026-12-20' });
+      await ok(host, 'record_payroll_remittance', {
+        month: `2026-${String(m).padStart(2, '0')}`,
+        paidDate: '2026-12-20'
+      });
     const t4 = await ok(host, 't4_return', { year: 2026 });
     assert.ok(t4.summary.line86BalanceDueCents > 0);
 
@@ -264,10 +268,7 @@ test('the T4 year-end page shows the return, prints the summary alone and whole 
     assert.equal(await summary.getByText('Difference', { exact: true }).count(), 0);
     const bo = page.getByRole('region', { name: 'T4 slip for Bo Chen' });
     await bo.getByText('No address on file').waitFor();
-    assert.equal(
-      await bo.locator('.t4-box').filter({ hasText: 'Exempt' }).locator('.t4-value').innerText(),
-      'CPP, EI'
-    );
+    assert.equal(await bo.locator('.t4-box').filter({ hasText: 'Exempt' }).locator('.t4-value').innerText(), 'CPP, EI');
     await bo.getByText('Box 45 code 3: Employee, spouse and dependent children').waitFor();
     // Slips carry names in capitals, as the CRA's forms take them.
     const boSlip = t4.slips.find((s) => s.lastName === 'CHEN');
@@ -275,7 +276,10 @@ test('the T4 year-end page shows the return, prints the summary alone and whole 
       await bo.getByRole('link', { name: 'CHEN, BO', exact: true }).getAttribute('href'),
       `/payroll/employees/${boSlip.employeeId}`
     );
-    await page.getByRole('region', { name: 'T4 slip for Ann Lee' }).getByText('12 Pier Rd, Lunenburg, NS, B0J 2C0').waitFor();
+    await page
+      .getByRole('region', { name: 'T4 slip for Ann Lee' })
+      .getByText('12 Pier Rd, Lunenburg, NS, B0J 2C0')
+      .waitFor();
     await screenshot(page, 'payroll-t4-march-balance-due.png');
 
     const pages = await printToPdf(page, 'payroll-t4.pdf');
@@ -346,7 +350,9 @@ test('an ROE is prepared for a former employee, saved, printed, submitted and de
     await page.goto(`${host.url}/payroll/employees/${annId}`);
     const section = page.getByRole('region', { name: 'Records of Employment' });
     await section
-      .getByText("Ann's last day was December 30, 2026. An ROE is due within 5 days of the end of their final pay period.")
+      .getByText(
+        "Ann's last day was December 30, 2026. An ROE is due within 5 days of the end of their final pay period."
+      )
       .waitFor();
     await screenshot(page, 'payroll-employee-roe-due.png');
 
@@ -379,7 +385,10 @@ test('an ROE is prepared for a former employee, saved, printed, submitted and de
     await page.getByText('Total insurable earnings (last 27 pay periods)').waitFor();
     await page.getByText('A – Shortage of work (layoff)').waitFor();
     await page.getByText('Pat Lee · 902-555-0100').waitFor();
-    assert.equal(await page.locator('.roe-row').filter({ hasText: 'Pay period type' }).locator('.roe-value').innerText(), 'Weekly');
+    assert.equal(
+      await page.locator('.roe-row').filter({ hasText: 'Pay period type' }).locator('.roe-value').innerText(),
+      'Weekly'
+    );
     const cells = page.locator('.roe-cell');
     assert.equal(await cells.count(), 53);
     assert.equal(await cells.first().getAttribute('title'), `Ends ${sheet.periods[0].periodEnd}`);
@@ -389,14 +398,25 @@ test('an ROE is prepared for a former employee, saved, printed, submitted and de
 
     const pages = await printToPdf(page, 'payroll-roe.pdf');
     const printed = pages.join('\n');
-    const printedCells = new Map([...printed.matchAll(/P\.P\. (\d+)\s+(-?\d+\.\d\d)/gu)].map((m) => [Number(m[1]), m[2]]));
+    const printedCells = new Map(
+      [...printed.matchAll(/P\.P\. (\d+)\s+(-?\d+\.\d\d)/gu)].map((m) => [Number(m[1]), m[2]])
+    );
     assert.equal(printedCells.size, 53);
     for (const p of sheet.periods)
       assert.equal(printedCells.get(p.number), (p.earningsCents / 100).toFixed(2), `P.P. ${p.number}`);
     for (const title of ['Employer and employee', 'Dates and reason', 'Insurable hours and earnings'])
       assert.match(printed, new RegExp(title));
     assert.match(printed, /123456789RP0001/u);
-    for (const hidden of ['Record of Employment', 'Due January', 'Delete', 'Edit details', 'Print', 'ROE Web (Service', 'Show pay period dates', '← Ann Lee'])
+    for (const hidden of [
+      'Record of Employment',
+      'Due January',
+      'Delete',
+      'Edit details',
+      'Print',
+      'ROE Web (Service',
+      'Show pay period dates',
+      '← Ann Lee'
+    ])
       assert.equal(count(printed, hidden), 0, hidden);
     for (const warning of sheet.warnings) assert.equal(count(printed, warning), 0, warning);
 

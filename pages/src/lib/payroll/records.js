@@ -76,8 +76,10 @@ export const summaryNumber = (summary) =>
 
 // The summary's last line: a balance due, else an overpayment, else a difference of nothing.
 export function summaryOutcome(summary) {
-  if (summary.line86BalanceDueCents > 0) return { line: '86', label: 'Balance due', cents: summary.line86BalanceDueCents };
-  if (summary.line84OverpaymentCents > 0) return { line: '84', label: 'Overpayment', cents: summary.line84OverpaymentCents };
+  if (summary.line86BalanceDueCents > 0)
+    return { line: '86', label: 'Balance due', cents: summary.line86BalanceDueCents };
+  if (summary.line84OverpaymentCents > 0)
+    return { line: '84', label: 'Overpayment', cents: summary.line84OverpaymentCents };
   return { line: '', label: 'Difference', cents: 0 };
 }
 
