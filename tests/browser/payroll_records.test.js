@@ -341,14 +341,22 @@ test('an ROE is prepared for a former employee, saved, printed, submitted and de
       employee: employee({ payFrequency: 'weekly', defaultHours: 3750, hireDate: '2025-06-01' })
     });
     await postRuns(host, 'weekly', '2026-01-01', 52);
-    const ann = await ok(host, 'get_employee', { id: annId });
-    await ok(host, 'save_employee', { employee: { ...ann, terminationDate: '2026-12-30' } });
-
     const answer = { next: 'Cancel' };
     const asked = await answerConfirmations(page, answer);
     await at(page, '2026-12-31T12:00:00');
+    // Still employed and without an ROE: no section.
     await page.goto(`${host.url}/payroll/employees/${annId}`);
+    await page.getByRole('button', { name: 'Save changes' }).waitFor();
     const section = page.getByRole('region', { name: 'Records of Employment' });
+    assert.equal(await section.count(), 0);
+    // An employee not on file: the alert and nothing else.
+    await page.goto(`${host.url}/payroll/employees/999/roe/new`);
+    await page.getByText('Employee not found.').waitFor();
+    assert.equal(await page.getByRole('form').count(), 0);
+
+    const ann = await ok(host, 'get_employee', { id: annId });
+    await ok(host, 'save_employee', { employee: { ...ann, terminationDate: '2026-12-30' } });
+    await page.goto(`${host.url}/payroll/employees/${annId}`);
     await section
       .getByText(
         "Ann's last day was December 30, 2026. An ROE is due within 5 days of the end of their final pay period."
@@ -374,6 +382,13 @@ test('an ROE is prepared for a former employee, saved, printed, submitted and de
     await page.getByLabel('Unknown').check();
     assert.equal(await page.getByLabel('Recall date').count(), 0);
     await page.getByLabel('ROE serial number').fill('   ');
+    // Refused by the command: the form keeps what was typed and shows why.
+    await page.getByLabel('Final pay period ends (12)').fill('2026-12-29');
+    await page.getByRole('button', { name: 'Save' }).click();
+    await expectRedText(page, 'The final pay period must end on or after the last day paid.');
+    assert.equal(await page.getByLabel('Contact person').inputValue(), 'Pat Lee');
+    assert.equal(await page.getByRole('button', { name: 'Save' }).isEnabled(), true);
+    await page.getByLabel('Final pay period ends (12)').fill('2026-12-30');
     await page.getByRole('button', { name: 'Save' }).click();
     await page.getByText('Total insurable hours (last 53 pay periods)').waitFor();
     const roeUrl = page.url();
