@@ -10,6 +10,14 @@ import { answerConfirmations, answered, employee, ok, payrollCompany } from './p
 
 const withHost = browserSuite();
 
+const january = { payFrequency: 'biweekly', periodStart: '2026-01-01', periodEnd: '2026-01-14', payDate: '2026-01-19' };
+const february = {
+  payFrequency: 'biweekly',
+  periodStart: '2026-01-15',
+  periodEnd: '2026-01-28',
+  payDate: '2026-02-02'
+};
+
 const stubPanel = (page, name) => page.getByRole('region', { name, exact: true });
 
 test('employees are added on the form, refused entries keep what was typed, and former ones are hidden', () =>
