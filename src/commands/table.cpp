@@ -13,14 +13,6 @@ namespace {
 
 Result<Json> unavailable(Context&, const Args& args) { return invalid(args.command() + " isn't available yet."); }
 
-// The Stripe commands.
-const Command unbuilt_sales_commands[] = {
-    {"clear_stripe_key", unavailable},
-    {"create_payment_link", unavailable},
-    {"set_stripe_key", unavailable},
-    {"sync_stripe_payments", unavailable},
-};
-
 const Command payroll_filing_commands[] = {
     {"delete_roe", unavailable},
     {"list_roes", unavailable},
@@ -68,7 +60,7 @@ std::vector<Command> checked_table() {
   for (auto group :
        {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(), recurring_commands(),
         report_commands(), gst_hst_commands(), receivables_commands(), sales_commands(),
-        std::span<const Command>(unbuilt_sales_commands), payables_commands(), inventory_commands(), payroll_commands(),
+        stripe_commands(), payables_commands(), inventory_commands(), payroll_commands(),
         std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
         std::span<const Command>(import_commands), accountant_commands(),
         std::span<const Command>(unbuilt_accountant_commands), std::span<const Command>(demo_commands)}) {
