@@ -7,6 +7,8 @@ export async function startFakeStripe() {
   const requests = [];
   const sessions = new Map(); // payment link id -> [session]
   const intents = new Map(); // payment intent id -> { currency, fee }
+  const madeLinks = [];
+  const failing = new Set(); // "METHOD /path" answered with Stripe's 500
   let made = 0;
 
   const server = http.createServer((req, res) => {
@@ -22,11 +24,13 @@ export async function startFakeStripe() {
         res.writeHead(status, { 'content-type': 'application/json' });
         res.end(JSON.stringify(value));
       };
+      if (failing.has(`${req.method} ${path}`)) return send(500, { error: { message: 'Something went wrong' } });
       if (req.method === 'GET' && path === '/payment_links') return send(200, { object: 'list', data: [] });
       if (req.method === 'POST' && path === '/prices') return send(200, { id: `price_${++made}` });
       if (req.method === 'POST' && path === '/payment_links') {
-        const id = `plink_${++made}`;
-        return send(200, { id, url: `https://buy.stripe.com/test_${id}` });
+        const link = { id: `plink_${++made}`, url: `https://buy.stripe.com/test_plink_${made}`, form };
+        madeLinks.push(link);
+        return send(200, { id: link.id, url: link.url });
       }
       if (req.method === 'POST' && path.startsWith('/payment_links/')) return send(200, { id: path.split('/')[2] });
       if (req.method === 'GET' && path === '/checkout/sessions')
@@ -44,7 +48,10 @@ export async function startFakeStripe() {
   return {
     base,
     requests,
-    links: () => requests.filter((r) => r.method === 'POST' && r.path === '/payment_links'),
+    // The links made, in order: { id, url, form }.
+    links: madeLinks,
+    fail: (method, path) => failing.add(`${method} ${path}`),
+    heal: () => failing.clear(),
     // A paid checkout session of that link, with Stripe's fee in cents.
     pay(linkId, { id, amountCents, feeCents, created = Math.floor(Date.now() / 1000) }) {
       const intent = `pi_${id}`;
