@@ -8,6 +8,8 @@ packages=(
   libbrotli-dev gperf libicu-dev libsecret-1-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev minisign
   nodejs chromium xvfb xauth dbus-x11 gnome-keyring
+  # The printed invoice's test reads its PDF's text and the QR code on its rendered page.
+  poppler-utils zbar-tools
   # Formatting, and the fuzz targets: clang 16 is the first whose C++20 support reads GCC 12's
   # <expected>; its libFuzzer runtime and its symbolizer for readable crash reports.
   clang-format clang-16 libclang-rt-16-dev llvm-16

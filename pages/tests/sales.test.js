@@ -153,7 +153,14 @@ test('the mail link of an invoice and of a credit note', () => {
     'Hello,\r\n\r\nPlease find attached invoice INV-1001 for $113.00, due July 30, 2026.\r\n\r\nThank you!'
   );
   assert.doesNotMatch(decoded(invoiceMail({ ...invoice, stripeLinkUrl: 'javascript:alert(1)' })).body, /pay online/u);
-  const credit = { ...invoice, isCredit: true, invoiceNumber: 'CN-1001', memo: '', customerEmail: null, totalCents: 5000 };
+  const credit = {
+    ...invoice,
+    isCredit: true,
+    invoiceNumber: 'CN-1001',
+    memo: '',
+    customerEmail: null,
+    totalCents: 5000
+  };
   assert.deepEqual(decoded(invoiceMail(credit)), {
     address: '',
     subject: 'Credit note CN-1001',
@@ -169,7 +176,10 @@ test('the mail link of a statement says what the balance is', () => {
     closingBalanceCents
   });
   const sentence = (cents) => decoded(statementMail(statement(cents), 'Maple & Birch')).body.split('\r\n')[2];
-  assert.equal(decoded(statementMail(statement(0), 'Maple & Birch')).subject, 'Statement from Maple & Birch · June 30, 2026');
+  assert.equal(
+    decoded(statementMail(statement(0), 'Maple & Birch')).subject,
+    'Statement from Maple & Birch · June 30, 2026'
+  );
   assert.equal(
     sentence(12345),
     'Please find attached your statement for April 1, 2026 to June 30, 2026. The balance owing is $123.45.'

@@ -167,7 +167,11 @@ test('a credit note is applied to the oldest invoices first, then what is left i
     const cafe = await customer(host, 'Harbour Café');
     await postInvoice(host, books, cafe, 6000, { date: '2026-04-01', due: '2026-05-01' });
     await postInvoice(host, books, cafe, 7000, { date: '2026-05-01', due: '2026-05-31' });
-    const credit = await postInvoice(host, books, cafe, 15000, { date: '2026-06-01', due: '2026-06-01', isCredit: true });
+    const credit = await postInvoice(host, books, cafe, 15000, {
+      date: '2026-06-01',
+      due: '2026-06-01',
+      isCredit: true
+    });
     await go(`/sales/invoices/${credit}`);
     await page.getByRole('heading', { name: 'Credit note CN-1001' }).waitFor();
     await page.getByText('Not yet used').waitFor();
@@ -224,7 +228,9 @@ test('a payment over two invoices with the amount blank, its page, a void, and a
     await page.getByText('The amounts applied to invoices add up to more than the amount received.').waitFor();
     assert.ok(await page.getByRole('button', { name: 'Record payment of $120.00' }).isDisabled());
     await field(page, 'Amount received').fill('200.00');
-    await page.getByText("$50.00 isn't applied to an invoice. It stays on Harbour Café's account as a credit.").waitFor();
+    await page
+      .getByText("$50.00 isn't applied to an invoice. It stays on Harbour Café's account as a credit.")
+      .waitFor();
     await field(page, 'Amount received').fill('');
     await field(page, 'Reference').fill('Cheque 512');
     await screenshot(page, 'sales-receive-payment.png');
@@ -258,7 +264,9 @@ test('a payment over two invoices with the amount blank, its page, a void, and a
       }
     });
     await go(`/sales/payments/${overpaid}`);
-    await page.getByText("$100.00 of this payment isn't applied to an invoice. It's a credit on Harbour Café's account.").waitFor();
+    await page
+      .getByText("$100.00 of this payment isn't applied to an invoice. It's a credit on Harbour Café's account.")
+      .waitFor();
     await page.getByRole('button', { name: 'Refund' }).click();
     await page.getByText("Money paid back to Harbour Café from what this payment didn't cover.").waitFor();
     assert.equal(await field(page, 'Amount').inputValue(), '100.00');
@@ -363,15 +371,15 @@ test('the aging in both modes with the ledger note, and opening balances posted 
     await page.getByRole('heading', { name: 'Accounts Receivable Aging' }).waitFor();
     await page.getByText('As of June 30, 2026').waitFor();
     const cafeRow = page.getByRole('row').filter({ hasText: 'Harbour Café' });
-    assert.deepEqual((await cafeRow.locator('td').allInnerTexts()).map((t) => t.trim()), [
-      'Harbour Café', '', '', '', '', '$300.00', '$300.00'
-    ]);
+    assert.deepEqual(
+      (await cafeRow.locator('td').allInnerTexts()).map((t) => t.trim()),
+      ['Harbour Café', '', '', '', '', '$300.00', '$300.00']
+    );
     assert.equal(await cafeRow.locator('td.sl-red').count(), 1);
     await page
-      .getByText(
-        'Accounts Receivable in your books is $470.00 on this date, $50.00 more than the invoices above.',
-        { exact: false }
-      )
+      .getByText('Accounts Receivable in your books is $470.00 on this date, $50.00 more than the invoices above.', {
+        exact: false
+      })
       .waitFor();
     await screenshot(page, 'sales-aging.png');
     await page.getByLabel('Show each invoice and credit').check();
@@ -404,11 +412,8 @@ test('the aging in both modes with the ledger note, and opening balances posted 
     assert.equal((await questions(host)).at(-1), 'Post 2 opening balances totalling $1,250.00?');
     const all = await ok(host, 'list_invoices', { customerId: null });
     const opening = all.filter((d) => d.invoiceDate === '2025-12-31');
-    assert.deepEqual(
-      opening.map((d) => [d.customerName, d.invoiceNumber, d.dueDate, d.totalCents]).sort(),
-      [
-        ['Dockside Books', opening.find((d) => d.customerName === 'Dockside Books').invoiceNumber, '2026-07-15', 100000],
-        ['Harbour Café', 'OLD-7', '2025-12-31', 25000]
-      ]
-    );
+    assert.deepEqual(opening.map((d) => [d.customerName, d.invoiceNumber, d.dueDate, d.totalCents]).sort(), [
+      ['Dockside Books', opening.find((d) => d.customerName === 'Dockside Books').invoiceNumber, '2026-07-15', 100000],
+      ['Harbour Café', 'OLD-7', '2025-12-31', 25000]
+    ]);
   }));

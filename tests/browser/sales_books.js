@@ -50,12 +50,25 @@ export async function salesCompany(host) {
 
 export async function customer(host, name, changes = {}) {
   return ok(host, 'save_customer', {
-    customer: { id: null, name, termsDays: 30, isActive: true, email: `${name.split(' ')[0].toLowerCase()}@example.ca`, ...changes }
+    customer: {
+      id: null,
+      name,
+      termsDays: 30,
+      isActive: true,
+      email: `${name.split(' ')[0].toLowerCase()}@example.ca`,
+      ...changes
+    }
   });
 }
 
 // A posted document of one untaxed line on 4000.
-export async function postInvoice(host, books, customerId, cents, { date = '2026-05-01', due = '2026-05-31', isCredit = false } = {}) {
+export async function postInvoice(
+  host,
+  books,
+  customerId,
+  cents,
+  { date = '2026-05-01', due = '2026-05-31', isCredit = false } = {}
+) {
   return ok(host, 'save_invoice', {
     invoice: {
       id: null,
@@ -64,7 +77,9 @@ export async function postInvoice(host, books, customerId, cents, { date = '2026
       dueDate: due,
       memo: '',
       isCredit,
-      lines: [{ accountId: books.id['4000'], description: 'Work', quantity: 100, unitPriceCents: cents, taxCodeId: null }]
+      lines: [
+        { accountId: books.id['4000'], description: 'Work', quantity: 100, unitPriceCents: cents, taxCodeId: null }
+      ]
     },
     post: true
   });
@@ -78,7 +93,10 @@ export function salesSuite() {
   return async function withSales(fn, { stripe = false } = {}) {
     const fake = stripe ? await startFakeStripe() : null;
     const host = await startHost({ args: fake ? ['--stripe-base', fake.base, '--request-limit-ms', '5000'] : [] });
-    const context = await newContext(browser, { viewport: { width: 1280, height: 800 }, timezoneId: 'America/Toronto' });
+    const context = await newContext(browser, {
+      viewport: { width: 1280, height: 800 },
+      timezoneId: 'America/Toronto'
+    });
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: host.url });
     const page = await context.newPage();
     page.setDefaultTimeout(8000);

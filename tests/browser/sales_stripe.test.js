@@ -32,7 +32,9 @@ test('invoicing settings: numbering and footer saved, Stripe connected with both
       await page.getByRole('button', { name: 'Save' }).click();
       await expectRedText(page, 'Enter the next invoice number as a whole number, like 1001.');
       await field(page, 'Next invoice number').fill(' 7 ');
-      await page.getByLabel('Printed at the bottom of every invoice').fill('Pay by e-Transfer to pay@harbourweb.ca\nThank you!');
+      await page
+        .getByLabel('Printed at the bottom of every invoice')
+        .fill('Pay by e-Transfer to pay@harbourweb.ca\nThank you!');
       await page.getByRole('button', { name: 'Save' }).click();
       await page.getByText('Saved.', { exact: true }).waitFor();
       assert.equal(await field(page, 'Number prefix').inputValue(), 'INV-');
@@ -182,7 +184,10 @@ test('a failed automatic link leaves the invoice posted and says so on its page'
       await go(`/sales/invoices/new?customer=${cafe}`);
       await field(page, 'Rate of line 1').fill('100');
       await page.getByRole('button', { name: 'Post invoice' }).click();
-      await expectRedText(page, "The invoice was posted, but its Stripe payment link couldn't be made. Try again below.");
+      await expectRedText(
+        page,
+        "The invoice was posted, but its Stripe payment link couldn't be made. Try again below."
+      );
       await page.getByRole('heading', { name: 'Invoice INV-1001' }).waitFor();
       await page.getByRole('button', { name: 'Make payment link' }).waitFor();
       await screenshot(page, 'sales-document-link-failed.png');
@@ -206,7 +211,9 @@ test('the invoice list checks Stripe quietly and records a paid checkout session
       await go('/sales');
       await page.getByText('Recorded 1 Stripe payment totalling $114.00.').waitFor();
       await page.getByText('No unpaid invoices.').waitFor();
-      assert.ok(fake.requests.some((r) => r.path === '/checkout/sessions' && r.query.payment_link === fake.links[0].id));
+      assert.ok(
+        fake.requests.some((r) => r.path === '/checkout/sessions' && r.query.payment_link === fake.links[0].id)
+      );
       await screenshot(page, 'sales-list-stripe-recorded.png');
       await page.getByRole('button', { name: 'Check Stripe for payments' }).click();
       await page.getByText('No new Stripe payments.').waitFor();
@@ -223,7 +230,10 @@ test('the invoice list checks Stripe quietly and records a paid checkout session
         "Voiding reverses this payment in your books, and the invoices it paid will show as owing again. This doesn't refund the customer through Stripe; do that in the Stripe Dashboard. Continue?"
       );
       await go(`/sales/invoices/${invoice}`);
-      await page.locator('.sl-applications').getByRole('link', { name: /^Payment/u }).waitFor();
+      await page
+        .locator('.sl-applications')
+        .getByRole('link', { name: /^Payment/u })
+        .waitFor();
       assert.equal(await page.locator('li.sl-struck').count(), 1);
     },
     { stripe: true }

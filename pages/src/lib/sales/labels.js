@@ -81,7 +81,10 @@ export function documentHref(kind, id) {
 
 // "Halifax, NS  B3H 1A1": city and province, then two spaces and the postal code, blanks left out.
 export function placeLine({ city, province, postalCode }) {
-  const place = [city, province].map((p) => (p ?? '').trim()).filter(Boolean).join(', ');
+  const place = [city, province]
+    .map((p) => (p ?? '').trim())
+    .filter(Boolean)
+    .join(', ');
   return [place, (postalCode ?? '').trim()].filter(Boolean).join('  ');
 }
 

@@ -62,7 +62,11 @@ export function firstFilter(documents, now) {
 export function filteredRows(documents, key) {
   const filter = listFilters.find((f) => f.key === key) ?? listFilters[0];
   const rows = documents.filter(filter.keeps);
-  if (key === 'unpaid') return rows.map((d, i) => [d, i]).sort(byDue).map(([d]) => d);
+  if (key === 'unpaid')
+    return rows
+      .map((d, i) => [d, i])
+      .sort(byDue)
+      .map(([d]) => d);
   return rows;
 }
 
