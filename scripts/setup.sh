@@ -4,11 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libsodium-dev
+  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libsodium-dev libpugixml-dev libfreexl-dev
   libbrotli-dev gperf libicu-dev libsecret-1-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev minisign
+  # The .xls fixture of the import tests is written at test time with xlwt.
+  python3-xlwt
   nodejs chromium xvfb xauth dbus-x11 gnome-keyring
-  # The printed invoice's test reads its PDF's text and the QR code on its rendered page.
+  # The printed pay stubs are read back page by page; the printed invoice's QR code is read
+  # from its rendered page.
   poppler-utils zbar-tools
   # Formatting, and the fuzz targets: clang 16 is the first whose C++20 support reads GCC 12's
   # <expected>; its libFuzzer runtime and its symbolizer for readable crash reports.

@@ -18,12 +18,12 @@ Result<Json> create_customer_payment(Context& ctx, const Args& args) {
   std::vector<std::string> links_to_turn_off;
   std::optional<std::string> key;
   BEX_ASSIGN(auto id, with_module(ctx.state, ctx.module, [&](db::Connection& conn) -> Result<std::int64_t> {
-    BEX_ASSIGN(auto payment_id, sales::payments::create(conn, payment));
-    links_to_turn_off = sales::payments::links_paid_up_by(conn, payment_id);
-    if (!links_to_turn_off.empty())
-      if (auto stored = sales::settings::stripe_key(conn)) key = std::move(*stored);
-    return payment_id;
-  }));
+               BEX_ASSIGN(auto payment_id, sales::payments::create(conn, payment));
+               links_to_turn_off = sales::payments::links_paid_up_by(conn, payment_id);
+               if (!links_to_turn_off.empty())
+                 if (auto stored = sales::settings::stripe_key(conn)) key = std::move(*stored);
+               return payment_id;
+             }));
   if (key)
     for (const auto& link : links_to_turn_off) (void)sales::stripe::deactivate_link(*key, link);
   return to_answer(id);

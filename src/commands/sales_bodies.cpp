@@ -64,11 +64,11 @@ Result<Json> void_invoice(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
   std::optional<std::string> link, key;
   BEX_ASSIGN(auto detail, with_module(ctx.state, ctx.module, [&](db::Connection& conn) -> Result<InvoiceDetail> {
-    BEX_ASSIGN(link, sales::invoices::void_invoice(conn, id));
-    if (link)
-      if (auto stored = sales::settings::stripe_key(conn)) key = std::move(*stored);
-    return sales::invoices::get(conn, id);
-  }));
+               BEX_ASSIGN(link, sales::invoices::void_invoice(conn, id));
+               if (link)
+                 if (auto stored = sales::settings::stripe_key(conn)) key = std::move(*stored);
+               return sales::invoices::get(conn, id);
+             }));
   if (link && key)
     if (auto off = sales::stripe::deactivate_link(*key, *link); !off)
       return invalid("The invoice was voided, but its Stripe payment link couldn't be turned off: " +

@@ -31,9 +31,8 @@ Result<Json> set_stripe_key(Context& ctx, const Args& args) {
   const auto remembered = ctx.state.file();
   BEX_TRY(answer(ctx, [](db::Connection&) -> Status { return {}; }));
   BEX_TRY(sales::stripe::check_key(key));
-  return to_answer(after_stripe(ctx, remembered, [&](db::Connection& conn) {
-    return sales::settings::set_stripe_key(conn, key);
-  }));
+  return to_answer(
+      after_stripe(ctx, remembered, [&](db::Connection& conn) { return sales::settings::set_stripe_key(conn, key); }));
 }
 
 Result<Json> clear_stripe_key(Context& ctx, const Args&) {
@@ -68,17 +67,16 @@ struct StoredAnswer {
 Result<Json> create_payment_link(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
   const auto remembered = ctx.state.file();
-  BEX_ASSIGN(auto request, with_module(ctx.state, ctx.module, [&](db::Connection& conn) {
-    return link_request(conn, id);
-  }));
-  BEX_ASSIGN(auto link, sales::stripe::create_link(request.key, id, request.number, request.company,
-                                                   request.amount_cents));
+  BEX_ASSIGN(auto request,
+             with_module(ctx.state, ctx.module, [&](db::Connection& conn) { return link_request(conn, id); }));
+  BEX_ASSIGN(auto link,
+             sales::stripe::create_link(request.key, id, request.number, request.company, request.amount_cents));
   BEX_ASSIGN(auto stored, after_stripe(ctx, remembered, [&](db::Connection& conn) -> Result<StoredAnswer> {
-    BEX_ASSIGN(auto kept, sales::invoices::store_payment_link(conn, id, link.id, link.url));
-    if (!kept.stored) return StoredAnswer{kept, {}};
-    BEX_ASSIGN(auto detail, sales::invoices::get(conn, id));
-    return StoredAnswer{std::move(kept), std::move(detail)};
-  }));
+               BEX_ASSIGN(auto kept, sales::invoices::store_payment_link(conn, id, link.id, link.url));
+               if (!kept.stored) return StoredAnswer{kept, {}};
+               BEX_ASSIGN(auto detail, sales::invoices::get(conn, id));
+               return StoredAnswer{std::move(kept), std::move(detail)};
+             }));
   if (!stored.link.stored) {
     // Voided while Stripe made the link: nobody should be able to pay it.
     (void)sales::stripe::deactivate_link(request.key, link.id);
@@ -97,10 +95,10 @@ struct SyncStart {
 Result<Json> sync_stripe_payments(Context& ctx, const Args&) {
   const auto remembered = ctx.state.file();
   BEX_ASSIGN(auto start, with_module(ctx.state, ctx.module, [](db::Connection& conn) -> Result<SyncStart> {
-    BEX_ASSIGN(auto setup, sales::settings::stripe_setup(conn));
-    BEX_ASSIGN(auto links, sales::stripe::links_to_check(conn));
-    return SyncStart{std::move(setup), std::move(links)};
-  }));
+               BEX_ASSIGN(auto setup, sales::settings::stripe_setup(conn));
+               BEX_ASSIGN(auto links, sales::stripe::links_to_check(conn));
+               return SyncStart{std::move(setup), std::move(links)};
+             }));
   sales::stripe::SyncResult result;
   for (const auto& link : start.links) {
     BEX_ASSIGN(auto payments, sales::stripe::completed_payments(start.setup.key, link.link_id));

@@ -12,7 +12,7 @@ namespace sales::invoices {
 Status set_payment_link(db::Connection& conn, std::int64_t id, const std::string& link_id, const std::string& url);
 
 struct StoredLink {
-  bool stored = false;                // false: the invoice is no longer posted, or was voided
+  bool stored = false;               // false: the invoice is no longer posted, or was voided
   std::optional<std::string> older;  // the link it replaced, to turn off
 };
 

@@ -131,25 +131,24 @@ Status check_key(std::string_view key) {
 Result<Link> create_link(std::string_view key, std::int64_t invoice_id, const std::string& invoice_number,
                          const std::string& company_name, std::int64_t amount_cents) {
   const std::string product = "Invoice " + invoice_number + " from " + company_name;
-  BEX_ASSIGN(auto price, post(key, "/prices",
-                              {{"currency", "cad"},
-                               {"unit_amount", std::to_string(amount_cents)},
-                               {"product_data[name]", product}}));
+  BEX_ASSIGN(
+      auto price,
+      post(key, "/prices",
+           {{"currency", "cad"}, {"unit_amount", std::to_string(amount_cents)}, {"product_data[name]", product}}));
   if (!price.is_object() || !price.contains("id") || !price["id"].is_string())
     return invalid("Stripe didn't return a price.");
-  BEX_ASSIGN(auto link,
-             post(key, "/payment_links",
-                  {{"line_items[0][price]", price["id"].get<std::string>()},
-                   {"line_items[0][quantity]", "1"},
-                   {"restrictions[completed_sessions][limit]", "1"},
-                   {"inactive_message", "Invoice " + invoice_number + " has been paid. Thank you!"},
-                   {"after_completion[type]", "hosted_confirmation"},
-                   {"after_completion[hosted_confirmation][custom_message]",
-                    "Thank you! Your payment for invoice " + invoice_number + " has been received."},
-                   {"payment_intent_data[description]", product},
-                   {"payment_intent_data[metadata][invoice_number]", invoice_number},
-                   {"metadata[invoice_number]", invoice_number},
-                   {"metadata[invoice_id]", std::to_string(invoice_id)}}));
+  BEX_ASSIGN(auto link, post(key, "/payment_links",
+                             {{"line_items[0][price]", price["id"].get<std::string>()},
+                              {"line_items[0][quantity]", "1"},
+                              {"restrictions[completed_sessions][limit]", "1"},
+                              {"inactive_message", "Invoice " + invoice_number + " has been paid. Thank you!"},
+                              {"after_completion[type]", "hosted_confirmation"},
+                              {"after_completion[hosted_confirmation][custom_message]",
+                               "Thank you! Your payment for invoice " + invoice_number + " has been received."},
+                              {"payment_intent_data[description]", product},
+                              {"payment_intent_data[metadata][invoice_number]", invoice_number},
+                              {"metadata[invoice_number]", invoice_number},
+                              {"metadata[invoice_id]", std::to_string(invoice_id)}}));
   // The address becomes a link, a QR code and mail text: only a web address is kept.
   if (!link.is_object() || !link.contains("id") || !link["id"].is_string() || !link.contains("url") ||
       !link["url"].is_string() || !link["url"].get<std::string>().starts_with("https://"))

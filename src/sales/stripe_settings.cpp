@@ -16,7 +16,8 @@ struct ChosenAccounts {
 };
 
 Result<ChosenAccounts> chosen_accounts(db::Connection& conn) {
-  BEX_ASSIGN(auto row, conn.query("SELECT stripe_account_id, stripe_fee_account_id FROM invoice_settings WHERE id = 1"));
+  BEX_ASSIGN(auto row,
+             conn.query("SELECT stripe_account_id, stripe_fee_account_id FROM invoice_settings WHERE id = 1"));
   BEX_ASSIGN(bool found, row.step());
   if (!found) return fail(db::Connection::no_rows());
   return ChosenAccounts{row.optional_int64(0), row.optional_int64(1)};

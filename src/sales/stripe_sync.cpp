@@ -33,24 +33,6 @@ bool is_string(const Json* value, std::string_view text) {
   return value && value->is_string() && value->get_ref<const std::string&>() == text;
 }
 
-struct OpenInvoice {
-  std::int64_t customer_id = 0;
-  std::string number;
-  std::string date;
-  std::int64_t left_cents = 0;
-};
-
-Result<OpenInvoice> open_invoice(db::Connection& conn, std::int64_t id) {
-  BEX_ASSIGN(auto row, conn.query("SELECT i.customer_id, i.invoice_number, i.invoice_date, i.total_cents - "
-                                  "COALESCE((SELECT SUM(amount_cents) FROM effective_ar_allocations "
-                                  "WHERE invoice_id = i.id), 0) FROM invoices i "
-                                  "WHERE i.id = ?1 AND i.status = 'posted' AND i.voided_at IS NULL",
-                                  id));
-  BEX_ASSIGN(bool found, row.step());
-  if (!found) return invalid("Invoice not found.");
-  return OpenInvoice{row.int64(0), row.optional_text(1).value_or(""), row.text(2), row.int64(3)};
-}
-
 // The session's day on this computer's clock, never before the invoice it pays.
 Result<std::string> payment_date(db::Connection& conn, std::int64_t created, const std::string& invoice_date) {
   BEX_ASSIGN(auto day, conn.query_optional_text("SELECT date(?1, 'unixepoch', 'localtime')", created));
@@ -68,14 +50,17 @@ Status record_in(db::Connection& conn, const settings::StripeSetup& setup, std::
     BEX_ASSIGN(bool row, recorded_already.step());
     if (!row) return fail(db::Connection::no_rows());
     if (recorded_already.boolean(0)) continue;
-    BEX_ASSIGN(auto invoice, open_invoice(conn, invoice_id));
+    BEX_ASSIGN(auto found, payments::open_invoice(conn, invoice_id));
+    if (!found) return invalid("Invoice not found.");
+    const auto& invoice = *found;
     if (payment.currency != "cad") {
       result.skipped.push_back("Invoice " + invoice.number + ": a payment in " + text::upper_full(payment.currency) +
                                " needs to be entered by hand.");
       continue;
     }
     if (!payment.fee) {
-      result.skipped.push_back("Invoice " + invoice.number + ": Stripe hasn't worked out its fee yet. Check again later.");
+      result.skipped.push_back("Invoice " + invoice.number +
+                               ": Stripe hasn't worked out its fee yet. Check again later.");
       continue;
     }
     BEX_ASSIGN(auto date, payment_date(conn, payment.created, invoice.date));
@@ -86,7 +71,7 @@ Status record_in(db::Connection& conn, const settings::StripeSetup& setup, std::
     input.amount_cents = payment.amount_total;
     input.reference = "Stripe";
     input.memo = "Stripe payment for invoice " + invoice.number;
-    input.allocations = {{invoice_id, std::min(payment.amount_total, invoice.left_cents)}};
+    input.allocations = {{invoice_id, std::min(payment.amount_total, invoice.open_cents)}};
     BEX_TRY(payments::create_in(conn, input, payments::Fee{*payment.fee, setup.fee_account_id}, payment.id));
     ++result.recorded;
     BEX_ASSIGN(result.total_cents, money::add(result.total_cents, payment.amount_total));
@@ -113,7 +98,8 @@ Result<std::vector<LinkToCheck>> links_to_check(db::Connection& conn) {
 }
 
 Result<std::vector<StripePayment>> completed_payments(std::string_view key, std::string_view link_id) {
-  BEX_ASSIGN(auto listing, get(key, "/checkout/sessions?payment_link=" + id_part(link_id) + "&status=complete&limit=100"));
+  BEX_ASSIGN(auto listing,
+             get(key, "/checkout/sessions?payment_link=" + id_part(link_id) + "&status=complete&limit=100"));
   std::vector<StripePayment> out;
   const Json* sessions = member(listing, "data");
   if (!sessions || !sessions->is_array()) return out;
@@ -156,7 +142,8 @@ std::optional<std::int64_t> parse_fee(const Json& intent) {
 Status record(db::Connection& conn, const settings::StripeSetup& setup, std::int64_t invoice_id,
               const std::vector<StripePayment>& payments, SyncResult& result) {
   SyncResult grown = result;
-  BEX_TRY(db::in_transaction(conn, [&](db::Connection& c) { return record_in(c, setup, invoice_id, payments, grown); }));
+  BEX_TRY(
+      db::in_transaction(conn, [&](db::Connection& c) { return record_in(c, setup, invoice_id, payments, grown); }));
   result = std::move(grown);
   return {};
 }

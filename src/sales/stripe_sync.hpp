@@ -22,7 +22,7 @@ struct StripePayment {
   std::string id;
   std::int64_t created = 0;  // Unix seconds
   std::int64_t amount_total = 0;
-  std::string currency;            // as Stripe sends it; "cad" when it sends none
+  std::string currency;             // as Stripe sends it; "cad" when it sends none
   std::optional<std::int64_t> fee;  // none until known, or when not in Canadian dollars
 };
 

@@ -21,15 +21,16 @@ namespace {
 constexpr const char* a_key = "sk_test_51MapleCraftsFakeKey0000";
 
 Json session(const std::string& id, std::int64_t created, std::int64_t amount, const Json& intent = "pi_1") {
-  return {{"id", id}, {"created", created}, {"amount_total", amount}, {"currency", "cad"},
-          {"payment_intent", intent}, {"payment_status", "paid"}};
+  return {{"id", id},          {"created", created},       {"amount_total", amount},
+          {"currency", "cad"}, {"payment_intent", intent}, {"payment_status", "paid"}};
 }
 
 }  // namespace
 
 TEST(StripeForm, EncodesNamesAndValuesBytewise) {
   EXPECT_EQ(stripe::form({{"line_items[0][quantity]", "1"}}), "line_items%5B0%5D%5Bquantity%5D=1");
-  EXPECT_EQ(stripe::form({{"product_data[name]", "Invoice 7 from A&B"}}), "product_data%5Bname%5D=Invoice+7+from+A%26B");
+  EXPECT_EQ(stripe::form({{"product_data[name]", "Invoice 7 from A&B"}}),
+            "product_data%5Bname%5D=Invoice+7+from+A%26B");
   EXPECT_EQ(stripe::form({{"a", ""}, {"b", "=+/~.-_\u00e9"}}), "a=&b=%3D%2B%2F~.-_%C3%A9");
   // Ids in paths keep letters, digits, "_" and "-" only, so no "." or ".." segment or query can form.
   EXPECT_EQ(stripe::id_part("plink_1Abc-9"), "plink_1Abc-9");
@@ -180,9 +181,10 @@ struct SyncBooks : Books {
     return result;
   }
   std::int64_t open_on(std::int64_t invoice) {
-    return count("SELECT i.total_cents - COALESCE((SELECT SUM(amount_cents) FROM effective_ar_allocations "
-                 "WHERE invoice_id = i.id), 0) FROM invoices i WHERE i.id = " +
-                 std::to_string(invoice));
+    return count(
+        "SELECT i.total_cents - COALESCE((SELECT SUM(amount_cents) FROM effective_ar_allocations "
+        "WHERE invoice_id = i.id), 0) FROM invoices i WHERE i.id = " +
+        std::to_string(invoice));
   }
 };
 
@@ -194,7 +196,8 @@ TEST(StripeSync, RecordsEachSessionOnceOnItsLocalDayWithItsFee) {
   ::tzset();
   // 01:30 UTC on 2 March is 1 March in Atlantic time; a session from before the invoice is
   // dated on the invoice's date.
-  auto recorded = books.record(invoice, {books.paid("cs_a", 1740879000, 5000, 0), books.paid("cs_b", 1700000000, 5000)});
+  auto recorded =
+      books.record(invoice, {books.paid("cs_a", 1740879000, 5000, 0), books.paid("cs_b", 1700000000, 5000)});
   old_tz ? ::setenv("TZ", old_tz, 1) : ::unsetenv("TZ");
   ::tzset();
   ASSERT_TRUE(recorded) << failure(recorded);
@@ -233,7 +236,8 @@ TEST(StripeSync, LeavesOtherCurrenciesAndUnknownFeesAndRollsBackAWholeInvoice) {
                              }));
 
   // A refusal of the second session undoes the first one's payment of the same invoice.
-  auto refused = books.record(first, {books.paid("cs_ok", 1740879000, 1000), books.paid("cs_fee", 1740879000, 500, 500)});
+  auto refused =
+      books.record(first, {books.paid("cs_ok", 1740879000, 1000), books.paid("cs_fee", 1740879000, 500, 500)});
   EXPECT_EQ(failure(refused), "The fee must be less than the payment.");
   EXPECT_EQ(books.count("SELECT count(*) FROM customer_payments"), 0);
 

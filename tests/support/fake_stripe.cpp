@@ -30,6 +30,24 @@ std::string param(const std::string& body, const std::string& name) {
   return it == params.end() ? "" : it->second;
 }
 
+// Which of the six routes a call is for; an id in the path goes to id.
+std::optional<StripeRoute> route_of(const std::string& method, const std::string& path, std::string& id) {
+  const std::string links = "/v1/payment_links/", intents = "/v1/payment_intents/";
+  if (method == "GET" && path == "/v1/payment_links") return StripeRoute::list_links;
+  if (method == "POST" && path == "/v1/prices") return StripeRoute::create_price;
+  if (method == "POST" && path == "/v1/payment_links") return StripeRoute::create_link;
+  if (method == "GET" && path == "/v1/checkout/sessions") return StripeRoute::list_sessions;
+  if (method == "POST" && path.starts_with(links) && path.size() > links.size()) {
+    id = path.substr(links.size());
+    return StripeRoute::update_link;
+  }
+  if (method == "GET" && path.starts_with(intents) && path.size() > intents.size()) {
+    id = path.substr(intents.size());
+    return StripeRoute::get_intent;
+  }
+  return std::nullopt;
+}
+
 int port_of(const sockaddr_storage& address) {
   if (address.ss_family != AF_INET) return -1;
   return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
@@ -61,35 +79,31 @@ Json payment_intent(const std::string& id, std::int64_t fee, const std::string& 
           {"latest_charge",
            {{"id", "ch_" + id},
             {"object", "charge"},
-            {"balance_transaction", {{"id", "txn_" + id}, {"object", "balance_transaction"}, {"currency", currency},
-                                     {"fee", fee}}}}}};
+            {"balance_transaction",
+             {{"id", "txn_" + id}, {"object", "balance_transaction"}, {"currency", currency}, {"fee", fee}}}}}};
 }
 
 FakeStripe::FakeStripe() : server_(new httplib::Server) {
   // Enough threads for every call a test holds at once, and then some.
   server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
-  auto route = [this](StripeRoute which, int id_match) {
-    return [this, which, id_match](const httplib::Request& req, httplib::Response& res) {
-      std::string id;
-      if (id_match > 0) id = req.matches[id_match];
-      if (which == StripeRoute::list_sessions) id = req.get_param_value("payment_link");
-      auto reply = serve(which, req.method, req.target, req.body, req.get_header_value("Authorization"),
-                         req.get_header_value("Stripe-Version"), req.get_header_value("Content-Type"), id,
-                         req.remote_port);
-      if (reply.drop) drop_connection(req.remote_port);
-      res.status = reply.status;
-      res.set_content(reply.body, reply.content_type.c_str());
-    };
+  // One handler for every path, so a call to a path the program should never ask for is
+  // recorded too (and answered as Stripe answers an unknown address).
+  auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    std::string id;
+    auto route = route_of(req.method, req.path, id);
+    if (route == StripeRoute::list_sessions) id = req.get_param_value("payment_link");
+    auto reply = serve(route, req.method, req.target, req.body, req.get_header_value("Authorization"),
+                       req.get_header_value("Stripe-Version"), req.get_header_value("Content-Type"), id);
+    if (reply.drop) drop_connection(req.remote_port);
+    res.status = reply.status;
+    res.set_content(reply.body, reply.content_type.c_str());
   };
-  server_->Get("/v1/payment_links", route(StripeRoute::list_links, 0));
-  server_->Post("/v1/prices", route(StripeRoute::create_price, 0));
-  server_->Post("/v1/payment_links", route(StripeRoute::create_link, 0));
-  server_->Post(R"(/v1/payment_links/([^/]+))", route(StripeRoute::update_link, 1));
-  server_->Get("/v1/checkout/sessions", route(StripeRoute::list_sessions, 0));
-  server_->Get(R"(/v1/payment_intents/([^/]+))", route(StripeRoute::get_intent, 1));
+  server_->Get(".*", handle);
+  server_->Post(".*", handle);
   port_ = server_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // The port is bound already, so calls made before listening starts wait in the backlog.
+  // A stop before the loop has started would be lost, so the loop is seen running first.
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeStripe::~FakeStripe() {
@@ -166,13 +180,14 @@ void FakeStripe::forget_calls() {
   calls_.clear();
 }
 
-FakeStripe::Reply FakeStripe::serve(StripeRoute route, const std::string& method, const std::string& target,
-                                    const std::string& body, const std::string& authorization,
-                                    const std::string& version, const std::string& content_type,
-                                    const std::string& id, int) {
+FakeStripe::Reply FakeStripe::serve(std::optional<StripeRoute> route, const std::string& method,
+                                    const std::string& target, const std::string& body,
+                                    const std::string& authorization, const std::string& version,
+                                    const std::string& content_type, const std::string& id) {
   std::unique_lock lock(mutex_);
   calls_.push_back({method, target, authorization, version, content_type, body});
-  if (holding_[route]) {
+  if (!route) return {404, StripeAnswer::error(404, "Unrecognized request URL (" + method + ": " + target + ").").body};
+  if (holding_[*route]) {
     ++held_;
     changed_.notify_all();
     const auto seen = release_count_;
@@ -180,13 +195,13 @@ FakeStripe::Reply FakeStripe::serve(StripeRoute route, const std::string& method
     --held_;
   }
   std::optional<StripeAnswer> scripted;
-  if (auto it = answers_.find(route); it != answers_.end()) scripted = it->second;
+  if (auto it = answers_.find(*route); it != answers_.end()) scripted = it->second;
   if (route == StripeRoute::list_sessions)
     if (auto it = session_answers_.find(id); it != session_answers_.end()) scripted = it->second;
   if (!scripted) {
     if (!authorization.starts_with("Bearer ") || authorization.size() <= 7)
       return {401, StripeAnswer::error(401, "You did not provide an API key.").body};
-    return usual(route, body, id);
+    return usual(*route, body, id);
   }
   if (scripted->delay.count() > 0) changed_.wait_for(lock, scripted->delay, [&] { return stopping_; });
   return {scripted->status, scripted->body, scripted->content_type, scripted->drop};
@@ -194,7 +209,9 @@ FakeStripe::Reply FakeStripe::serve(StripeRoute route, const std::string& method
 
 // Called with the mutex held.
 FakeStripe::Reply FakeStripe::usual(StripeRoute route, const std::string& body, const std::string& id) {
-  const std::string n = std::to_string(next_id_++);
+  // Only what the program makes takes an id, so the ids a test sees don't depend on its checks.
+  const bool makes = route == StripeRoute::create_price || route == StripeRoute::create_link;
+  const std::string n = makes ? std::to_string(next_id_++) : "";
   switch (route) {
     case StripeRoute::list_links: return {200, list_of(Json::array(), "/v1/payment_links").dump()};
     case StripeRoute::create_price: {

@@ -86,9 +86,9 @@ public:
 
 private:
   struct Reply;
-  Reply serve(StripeRoute route, const std::string& method, const std::string& target, const std::string& body,
-              const std::string& authorization, const std::string& version, const std::string& content_type,
-              const std::string& link_or_intent, int remote_port);
+  Reply serve(std::optional<StripeRoute> route, const std::string& method, const std::string& target,
+              const std::string& body, const std::string& authorization, const std::string& version,
+              const std::string& content_type, const std::string& link_or_intent);
   Reply usual(StripeRoute route, const std::string& body, const std::string& id);
   void drop_connection(int remote_port) const;
 

@@ -36,7 +36,8 @@ int parse_port(int argc, char** argv) { return std::atoi(option(argc, argv, "--p
 
 void send_outside_calls_elsewhere(int argc, char** argv) {
   namespace extract = scanning::extract;
-  if (auto stripe = option(argc, argv, "--stripe-base")) extract::testing::set_base_address(sales::stripe::real_address, *stripe);
+  if (auto stripe = option(argc, argv, "--stripe-base"))
+    extract::testing::set_base_address(sales::stripe::real_address, *stripe);
   if (auto limit = option(argc, argv, "--request-limit-ms"))
     extract::testing::set_time_limit(std::chrono::milliseconds(std::atol(limit->c_str())));
 }
