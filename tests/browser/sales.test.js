@@ -8,6 +8,7 @@ import {
   assertInOrder,
   customer,
   expectChosen,
+  field,
   mailParts,
   ok,
   pdfText,
@@ -18,8 +19,6 @@ import {
 } from './sales_books.js';
 
 const withSales = salesSuite();
-
-const field = (page, label) => page.getByLabel(label, { exact: true });
 
 test('customers are added from their form and from the invoice form; two taxed lines are figured and posted', () =>
   withSales(async ({ host, page, go }) => {
@@ -133,7 +132,7 @@ test('customers are added from their form and from the invoice form; two taxed l
   }));
 
 test('a failed save keeps what was typed and shows the refusal in red; a draft is saved and deleted', () =>
-  withSales(async ({ host, page, books, go }) => {
+  withSales(async ({ host, page, go }) => {
     const cafe = await customer(host, 'Harbour Café');
     await ok(host, 'set_locked_through', { date: '2026-06-30' });
     await go(`/sales/invoices/new?customer=${cafe}`);
@@ -159,7 +158,6 @@ test('a failed save keeps what was typed and shows the refusal in red; a draft i
     await page.getByRole('heading', { name: 'Invoices' }).waitFor();
     assert.deepEqual(await ok(host, 'list_invoices', { customerId: null }), []);
     assert.ok((await questions(host)).includes('Delete this draft invoice?'));
-    void books;
   }));
 
 test('a credit note is applied to the oldest invoices first, then what is left is refunded', () =>

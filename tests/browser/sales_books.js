@@ -159,3 +159,6 @@ export function mailParts(href) {
 export async function expectChosen(select, pattern) {
   await select.locator('option:checked', { hasText: pattern }).waitFor({ state: 'attached' });
 }
+
+// A field by its exact label.
+export const field = (page, label) => page.getByLabel(label, { exact: true });

@@ -8,6 +8,7 @@ import {
   assertInOrder,
   customer,
   expectChosen,
+  field,
   mailParts,
   ok,
   pdfText,
@@ -20,7 +21,6 @@ import {
 } from './sales_books.js';
 
 const withSales = salesSuite();
-const field = (page, label) => page.getByLabel(label, { exact: true });
 
 test('invoicing settings: numbering and footer saved, Stripe connected with both badges, then disconnected', () =>
   withSales(
