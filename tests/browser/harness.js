@@ -65,12 +65,12 @@ export async function newContext(browser, options) {
   return context;
 }
 
-// A test host on a free port with its own HOME and data folder.
-export async function startHost() {
+// A test host on a free port with its own HOME and data folder; args are its test switches.
+export async function startHost({ args = [] } = {}) {
   const exe = process.env.BEXLOR_TESTHOST ?? path.join(root, 'out', 'bexlor-testhost');
   const home = mkdtempSync(path.join(tmpdir(), 'bexlor-browser-'));
   mkdirSync(path.join(home, 'Documents'));
-  const child = spawn(exe, ['--port', '0'], {
+  const child = spawn(exe, ['--port', '0', ...args], {
     env: {
       PATH: process.env.PATH,
       HOME: home,
