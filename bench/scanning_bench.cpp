@@ -145,15 +145,19 @@ void BM_Propose200Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_Propose200Lines)->Unit(benchmark::kMillisecond);
 
-payables::attachments::Attachment big_pdf() {
-  std::string bytes(payables::attachments::max_bytes, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 2654435761u >> 13);
-  return {"big.pdf", "application/pdf", payables::attachments::encode_base64(bytes)};
+// One 20 MB file for both benchmarks, so that the peak sizes compare.
+const payables::attachments::Attachment& big_pdf() {
+  static const payables::attachments::Attachment pdf = [] {
+    std::string bytes(payables::attachments::max_bytes, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 2654435761u >> 13);
+    return payables::attachments::Attachment{"big.pdf", "application/pdf", payables::attachments::encode_base64(bytes)};
+  }();
+  return pdf;
 }
 
 // The written request body of a 20 MB PDF, beside one copy of its base64.
 void BM_RequestBody20MbPdf(benchmark::State& state) {
-  static const auto pdf = big_pdf();
+  const auto& pdf = big_pdf();
   scanning::extract::Context context;
   for (auto _ : state) {
     auto request = must(scanning::scan_request(scanning::Provider::anthropic, "sk-ant-bench-key-000000",
@@ -166,7 +170,7 @@ void BM_RequestBody20MbPdf(benchmark::State& state) {
 BENCHMARK(BM_RequestBody20MbPdf)->Unit(benchmark::kMillisecond);
 
 void BM_Base64Copy20Mb(benchmark::State& state) {
-  static const auto pdf = big_pdf();
+  const auto& pdf = big_pdf();
   for (auto _ : state) {
     std::string copy = pdf.data_base64;
     benchmark::DoNotOptimize(copy.data());

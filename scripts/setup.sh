@@ -10,8 +10,9 @@ packages=(
   # The .xls fixture of the import tests is written at test time with xlwt.
   python3-xlwt
   nodejs chromium xvfb xauth dbus-x11 gnome-keyring
-  # The printed pay stubs and cheque are read back from their PDFs (pdftotext).
-  poppler-utils
+  # The printed pay stubs and cheque are read back from their PDFs; the printed invoice's QR code
+  # is read from its rendered page.
+  poppler-utils zbar-tools
   # The browser tests put supplier-invoice files straight into a company file.
   sqlite3
   # Formatting, and the fuzz targets: clang 16 is the first whose C++20 support reads GCC 12's

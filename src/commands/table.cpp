@@ -13,13 +13,6 @@ namespace {
 
 Result<Json> unavailable(Context&, const Args& args) { return invalid(args.command() + " isn't available yet."); }
 
-// Accountant commands still to come; the built ones are listed beside their bodies.
-const Command unbuilt_accountant_commands[] = {
-    {"accountant_changes", unavailable},         {"accountant_import_history", unavailable},
-    {"apply_accountant_changes", unavailable},   {"export_accountant_changes", unavailable},
-    {"preview_accountant_changes", unavailable},
-};
-
 const Command demo_commands[] = {
     {"open_demo", unavailable},
     {"reset_demo", unavailable},
@@ -34,9 +27,8 @@ std::vector<Command> checked_table() {
   for (auto group :
        {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(), recurring_commands(),
         report_commands(), gst_hst_commands(), receivables_commands(), sales_commands(), stripe_commands(),
-        payables_commands(), inventory_commands(), payroll_commands(), payroll_records_commands(),
-        scanning_commands(), std::span<const Command>(import_commands()), accountant_commands(),
-        std::span<const Command>(unbuilt_accountant_commands), std::span<const Command>(demo_commands)}) {
+        payables_commands(), inventory_commands(), payroll_commands(), payroll_records_commands(), scanning_commands(),
+        std::span<const Command>(import_commands()), accountant_commands(), std::span<const Command>(demo_commands)}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),
                                            [](const Command& a, const Command& b) { return a.name >= b.name; });
     if (out_of_order != group.end())

@@ -46,6 +46,15 @@ Status usable_in_header(Provider provider, std::string_view key) {
   return {};
 }
 
+constexpr std::string_view file_stand_in = "bexlor-file-data";
+
+bool is_plain_base64(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
+  });
+}
+
 std::string address(Provider provider, std::string_view path) {
   return extract::base_address(service(provider).host) + std::string(path);
 }
@@ -130,25 +139,39 @@ Result<extract::Request> scan_request(Provider provider, std::string_view key, s
   request.method = "POST";
   request.headers = key_headers(provider, key);
   request.headers.emplace_back("Content-Type", "application/json");
+  // The body is written around a stand-in for the file, and the file's base64 goes in its place
+  // once: the 27 MB text of a 20 MB file is then copied once, never into a JSON value and out
+  // again. Base64 needs no escaping in JSON, and the file's data comes before any text that
+  // could hold the stand-in (the context, the model, the file's name) in all three bodies.
+  const bool spliced = is_plain_base64(invoice.data_base64);
+  payables::attachments::Attachment stand_in{invoice.file_name, invoice.media_type, std::string(file_stand_in)};
+  const auto& sent = spliced ? stand_in : invoice;
   Result<Json> body = fail(Error::invalid(""));
   switch (provider) {
     case Provider::anthropic:
       request.url = address(provider, claude::messages_path);
       request.headers.emplace_back("anthropic-beta", std::string(claude::beta));
-      body = claude::request_body(model, invoice, context);
+      body = claude::request_body(model, sent, context);
       break;
     case Provider::openai:
       request.url = address(provider, openai::responses_path);
-      body = openai::request_body(model, invoice, context);
+      body = openai::request_body(model, sent, context);
       break;
     case Provider::gemini:
       request.url =
           address(provider, std::string(gemini::models_path) + "/" + path_segment(model) + ":generateContent");
-      body = gemini::request_body(invoice, context);
+      body = gemini::request_body(sent, context);
       break;
   }
   if (!body) return fail(body.error());
-  BEX_ASSIGN(request.body, extract::written(*body));
+  BEX_ASSIGN(auto text, extract::written(*body));
+  if (!spliced) {
+    request.body = std::move(text);
+    return request;
+  }
+  auto at = text.find(file_stand_in);
+  request.body.reserve(text.size() - file_stand_in.size() + invoice.data_base64.size());
+  request.body.append(text, 0, at).append(invoice.data_base64).append(text, at + file_stand_in.size());
   return request;
 }
 

@@ -274,3 +274,26 @@ TEST(Providers, KeyFormsAndPathSegments) {
   EXPECT_EQ(scanning::key_hint("sk-ant-abc\u00e9\u00e9\u00e9\u00e9"), "\u2026\u00e9\u00e9\u00e9\u00e9");
   EXPECT_EQ(scanning::key_hint("abc"), "\u2026abc");
 }
+
+TEST(Providers, TheWrittenRequestIsTheAdaptersBodyAndTheKeyHeader) {
+  using scanning::Provider;
+  // The file's name and the context may hold any text, the body's own stand-in for the file included.
+  const Attachment named{"bexlor-file-data.pdf", "application/pdf", "JVBERi0xLjQK"};
+  auto context = small_context();
+  context.company_name = "bexlor-file-data";
+  for (Provider p : scanning::all_providers) {
+    for (const Attachment* file : {&named, &jpeg}) {
+      auto request = scanning::scan_request(p, "key-0123456789abcdefghij", "model-1", *file, context);
+      ASSERT_TRUE(request) << request.error().message();
+      auto body = p == Provider::anthropic ? scanning::claude::request_body("model-1", *file, context)
+                  : p == Provider::openai  ? scanning::openai::request_body("model-1", *file, context)
+                                           : scanning::gemini::request_body(*file, context);
+      EXPECT_EQ(request->body, body->dump());
+      EXPECT_EQ(request->method, "POST");
+    }
+  }
+  auto gemini = scanning::scan_request(Provider::gemini, "key", "a b", jpeg, context);
+  EXPECT_TRUE(gemini->url.ends_with("/v1beta/models/a%20b:generateContent")) << gemini->url;
+  EXPECT_EQ(scanning::scan_request(Provider::openai, "sk-x\r\nHost: evil", "m", jpeg, context).error().message(),
+            "That doesn't look like a ChatGPT API key. It starts with sk-.");
+}

@@ -3,9 +3,9 @@
 //   "plugin:" names answer from the script of tools/testhost/shell_script.hpp.
 //   The AI services answer from the fakes of tools/testhost/fake_ai.hpp.
 // Every POST must come as application/json from this computer (tools/testhost/request_guard.hpp).
-// Test-only switches: --stripe-base URL sends the Stripe requests to a fake, --request-limit-ms N
-// shortens every outside request's time limit, and --anthropic-base, --openai-base and
-// --gemini-base URL send an AI service to another loopback server.
+// Test-only switches: --stripe-base URL sends the Stripe requests to a fake, and
+// --request-limit-ms N shortens every outside request's time limit; --anthropic-base,
+// --openai-base and --gemini-base URL send an AI service to another loopback server.
 #include <httplib.h>
 
 #include <chrono>
@@ -67,7 +67,6 @@ int main(int argc, char** argv) {
   commands::AppState state;
   commands::Dispatcher dispatcher(state, AppPaths::from_environment(),
                                   std::max(4u, std::thread::hardware_concurrency()));
-  send_outside_calls_elsewhere(argc, argv);
   // Keys stay in memory, and the AI services are fakes of the host's own (tools/testhost/fake_ai.hpp).
   settings::MemoryCredentialStore keys;
   settings::testing::use_credential_store(&keys);
@@ -76,6 +75,7 @@ int main(int argc, char** argv) {
     std::cerr << *bad << "\n";
     return 2;
   }
+  send_outside_calls_elsewhere(argc, argv);
   httplib::Server server;
   server.new_task_queue = [] { return new GrowingQueue; };
   testhost::ShellScript shell_script;
