@@ -571,3 +571,61 @@ test('a reimbursement on the owner page after a bill paid personally', () =>
     await page.getByRole('row').filter({ hasText: 'Paid back' }).filter({ hasText: '$450.00' }).first().waitFor();
     await screenshot(page, 'payables-owner.png');
   }));
+
+test('a copy keeps a typed-over tax that differs and drops the mark where it equals the worked-out tax', () =>
+  withHost(async (host, page) => {
+    const books = await payablesBooks(host, ['purchases', 'sales_tax']);
+    const gst = (await ok(host, 'list_tax_codes', { date: '2026-06-30' })).find((c) => c.isDefault);
+    const vendorId = await books.vendor('Acme Supply');
+    const worked = Math.round((10000 * gst.rateBp) / 10000);
+    const source = await books.bill(vendorId, {
+      number: 'T-1',
+      date: '2026-06-01',
+      lines: [
+        { accountId: books.id['5000'], description: 'Same', amountCents: 10000, taxCodeId: gst.id, taxCents: worked },
+        { accountId: books.id['5000'], description: 'Typed', amountCents: 10000, taxCodeId: gst.id, taxCents: worked + 3 }
+      ]
+    });
+    const calls = await start(page, host, `/payables/bills/new?copy=${source}`);
+    await page.getByText('Copied from Bill #T-1 — change the date or amounts and enter the new bill number, then post.').waitFor();
+    // Once the tax codes are in, only the line whose tax differs keeps its typed value.
+    await page.waitForFunction(
+      (text) => {
+        const uses = [...document.querySelectorAll('button')].filter((b) => b.textContent.startsWith('Use $'));
+        return uses.length === 1 && uses[0].textContent.trim() === text;
+      },
+      `Use $${(worked / 100).toFixed(2)}`
+    );
+    assert.equal(await page.getByLabel('GST/HST of line 2').inputValue(), ((worked + 3) / 100).toFixed(2));
+    await page.getByLabel('Bill number').fill('T-2');
+    await page.getByRole('button', { name: 'Post bill' }).click();
+    await page.getByRole('heading', { name: 'Bill #T-2' }).waitFor();
+    assert.deepEqual(
+      lastCall(calls, 'save_bill').args.bill.lines.map((l) => l.taxCents),
+      [null, worked + 3]
+    );
+  }));
+
+test('pages go on when local storage fails', () =>
+  withHost(async (host, page) => {
+    const books = await payablesBooks(host);
+    const vendorId = await books.vendor('Acme Supply');
+    const billId = await books.bill(vendorId, { number: 'L-1', date: '2026-06-01', cents: 1000 });
+    const paymentId = await books.pay(vendorId, { date: '2026-06-02', cheque: 5, allocations: [{ billId, amountCents: 1000 }] });
+    await page.addInitScript(() => {
+      Storage.prototype.getItem = () => {
+        throw new Error('storage is off');
+      };
+      Storage.prototype.setItem = () => {
+        throw new Error('storage is off');
+      };
+    });
+    await start(page, host, `/payables/payments/${paymentId}/cheque`);
+    await page.getByText('**10.00').waitFor();
+    await page.getByRole('button', { name: 'Move right' }).click();
+    assert.equal(await page.locator('[data-offset="x"]').innerText(), '0.5 mm');
+    const second = await books.bill(vendorId, { number: 'L-2', date: '2026-06-03', cents: 2000 });
+    await page.goto(`${host.url}/payables/payments/new?vendor=${vendorId}&bill=${second}`);
+    await page.getByRole('button', { name: 'Record payment of $20.00' }).click();
+    await page.getByRole('heading', { name: 'Payment to Acme Supply' }).waitFor();
+  }));
