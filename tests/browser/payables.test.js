@@ -184,6 +184,14 @@ test('a posted bill is changed in place, and an item line refuses an unreadable 
       ['posted', 7550, itemId, 1200, 'Gadget']
     );
     assert.equal(lastCall(calls, 'save_bill').args.post, true);
+
+    await page.getByRole('button', { name: 'Void' }).click();
+    await page
+      .getByText("This was voided. Its journal entry has been reversed and it isn't counted in what you owe.")
+      .waitFor();
+    assert.match(lastCall(calls, 'plugin:dialog|message').args.message, /^Voiding reverses this bill in your books\./);
+    assert.equal((await ok(host, 'get_bill', { id })).bill.status, 'voided');
+    assert.equal(await page.getByRole('button', { name: 'Change' }).count(), 0);
   }));
 
 test('the bill page shows its stored PDF beside the draft and its PNG under the posted bill', () =>
