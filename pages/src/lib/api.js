@@ -68,3 +68,24 @@ export const inventoryApi = {
   bookValue: (date) => invoke('inventory_book_value', { date }),
   purchases: (from, to) => invoke('inventory_purchases', { from, to })
 };
+
+export const payrollApi = {
+  listEmployees: () => invoke('list_employees'),
+  getEmployee: (id) => invoke('get_employee', { id }),
+  saveEmployee: (employee) => invoke('save_employee', { employee }),
+  listRuns: () => invoke('list_pay_runs'),
+  getRun: (id) => invoke('get_pay_run', { id }),
+  createRun: (run) => invoke('create_pay_run', { run }),
+  deleteRun: (id) => invoke('delete_pay_run', { id }),
+  postRun: (id) => invoke('post_pay_run', { id }),
+  voidRun: (id) => invoke('void_pay_run', { id }),
+  addEmployee: (runId, employeeId) => invoke('add_pay_run_employee', { runId, employeeId }),
+  removeStub: (runId, stubId) => invoke('remove_pay_stub', { runId, stubId }),
+  setLines: (runId, stubId, lines) => invoke('set_pay_stub_lines', { runId, stubId, lines }),
+  setExtraTax: (runId, stubId, extraTaxCents) => invoke('set_pay_stub_extra_tax', { runId, stubId, extraTaxCents }),
+  setHeld: (runId, stubId, held) => invoke('set_pay_stub_held', { runId, stubId, ...held }),
+  heldAccounts: () => invoke('held_pay_accounts'),
+  giveBack: (employeeId, paidDate, amountCents, memo) =>
+    invoke('give_back_held_pay', { employeeId, paidDate, amountCents, memo }),
+  voidHeldPayment: (id) => invoke('void_held_pay_payment', { id })
+};
