@@ -65,12 +65,12 @@ export async function newContext(browser, options) {
   return context;
 }
 
-// A test host on a free port with its own HOME and data folder.
-export async function startHost() {
+// A test host on a free port with its own HOME and data folder; args are its test switches.
+export async function startHost({ args = [] } = {}) {
   const exe = process.env.BEXLOR_TESTHOST ?? path.join(root, 'out', 'bexlor-testhost');
   const home = mkdtempSync(path.join(tmpdir(), 'bexlor-browser-'));
   mkdirSync(path.join(home, 'Documents'));
-  const child = spawn(exe, ['--port', '0'], {
+  const child = spawn(exe, ['--port', '0', ...args], {
     env: {
       PATH: process.env.PATH,
       HOME: home,
@@ -171,6 +171,13 @@ export function browserSuite() {
       await host.stop();
     }
   };
+}
+
+// A command's result through the host; a failure fails the test.
+export async function invokeOk(host, cmd, args = {}) {
+  const answer = await host.invoke(cmd, args);
+  assert.ok(!('err' in answer), `${cmd}: ${answer.err}`);
+  return answer.ok;
 }
 
 // A company made and opened through the host's commands; set up unless told otherwise.

@@ -49,12 +49,18 @@ export const backupsApi = {
   restore: (path) => invoke('restore_backup', { path })
 };
 
-// The accountant's side of the chooser: "Open a client's books".
+// The work with an accountant: the package, "Open a client's books", and the changes file.
 export const accountantApi = {
   profile: () => invoke('accountant_profile'),
   setProfile: (profile) => invoke('set_accountant_profile', { profile }),
+  makePackage: (path) => invoke('make_accountant_package', { path }),
   inspectPackage: (path) => invoke('inspect_accountant_package', { path }),
-  openPackage: (path) => invoke('open_accountant_package', { path })
+  openPackage: (path) => invoke('open_accountant_package', { path }),
+  changes: () => invoke('accountant_changes'),
+  exportChanges: (path) => invoke('export_accountant_changes', { path }),
+  previewChanges: (path) => invoke('preview_accountant_changes', { path }),
+  applyChanges: (path) => invoke('apply_accountant_changes', { path }),
+  importHistory: () => invoke('accountant_import_history')
 };
 
 export const inventoryApi = {
@@ -87,5 +93,15 @@ export const payrollApi = {
   heldAccounts: () => invoke('held_pay_accounts'),
   giveBack: (employeeId, paidDate, amountCents, memo) =>
     invoke('give_back_held_pay', { employeeId, paidDate, amountCents, memo }),
-  voidHeldPayment: (id) => invoke('void_held_pay_payment', { id })
+  voidHeldPayment: (id) => invoke('void_held_pay_payment', { id }),
+  remittances: (year) => invoke('payroll_remittances', { year }),
+  recordRemittance: (month, paidDate) => invoke('record_payroll_remittance', { month, paidDate }),
+  openings: (year) => invoke('payroll_openings', { year }),
+  saveOpening: (opening, vacationOwedCents) => invoke('save_payroll_opening', { opening, vacationOwedCents }),
+  t4Return: (year) => invoke('t4_return', { year }),
+  listRoes: (employeeId) => invoke('list_roes', { employeeId }),
+  roeDefaults: (employeeId) => invoke('roe_defaults', { employeeId }),
+  saveRoe: (roe) => invoke('save_roe', { roe }),
+  deleteRoe: (id) => invoke('delete_roe', { id }),
+  roeWorksheet: (id) => invoke('roe_worksheet', { id })
 };
