@@ -10,8 +10,8 @@ packages=(
   # The .xls fixture of the import tests is written at test time with xlwt.
   python3-xlwt
   nodejs chromium xvfb xauth dbus-x11 gnome-keyring
-  # The printed pay stubs and cheque are read back from their PDFs; the printed invoice's QR code
-  # is read from its rendered page.
+  # The printed pay stubs are read back page by page, the printed invoice's QR code is read
+  # from its rendered page, and the printed cheque is measured from its PDF (pdftotext -bbox).
   poppler-utils zbar-tools
   # The browser tests put supplier-invoice files straight into a company file.
   sqlite3

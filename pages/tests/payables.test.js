@@ -27,8 +27,14 @@ test('a cheque amount reads in words from its integer cents', () => {
     [9000, 'Ninety and 00/100'],
     [1900, 'Nineteen and 00/100'],
     [100000000000, 'One billion and 00/100'],
-    [123456789012345, 'One trillion two hundred thirty-four billion five hundred sixty-seven million eight hundred ninety thousand one hundred twenty-three and 45/100'],
-    [Number.MAX_SAFE_INTEGER, 'Ninety trillion seventy-one billion nine hundred ninety-two million five hundred forty-seven thousand four hundred nine and 91/100'],
+    [
+      123456789012345,
+      'One trillion two hundred thirty-four billion five hundred sixty-seven million eight hundred ninety thousand one hundred twenty-three and 45/100'
+    ],
+    [
+      Number.MAX_SAFE_INTEGER,
+      'Ninety trillion seventy-one billion nine hundred ninety-two million five hundred forty-seven thousand four hundred nine and 91/100'
+    ],
     ['100000000000000000', 'One quadrillion and 00/100']
   ])
     assert.equal(amountInWords(cents), words, String(cents));
@@ -64,7 +70,14 @@ test('the nudge moves half a millimetre and keeps one decimal', () => {
   assert.deepEqual(readOffset(storage('{"x":1.5,"y":-0.5}')), { x: 1.5, y: -0.5 });
   for (const bad of [null, 'nonsense', '{"x":"1","y":0}', '[1,2]', '{"x":1}'])
     assert.deepEqual(readOffset(storage(bad)), { x: 0, y: 0 }, String(bad));
-  assert.deepEqual(readOffset({ getItem: () => { throw new Error('denied'); } }), { x: 0, y: 0 });
+  assert.deepEqual(
+    readOffset({
+      getItem: () => {
+        throw new Error('denied');
+      }
+    }),
+    { x: 0, y: 0 }
+  );
   assert.deepEqual(readOffset(null), { x: 0, y: 0 });
 });
 
@@ -115,16 +128,73 @@ test('what a bill submit sends for each line', () => {
     line({ itemId: '2', accountId: '7', amount: '30', quantity: '1.5' })
   ]);
   assert.deepEqual(sent.lines, [
-    { accountId: 7, description: 'Labour', amountCents: 85000, taxCodeId: 3, taxCents: null, itemId: null, quantity: 1000, unitPriceCents: 8500 },
-    { accountId: 7, description: '', amountCents: 8500, taxCodeId: null, taxCents: null, itemId: null, quantity: null, unitPriceCents: 8500 },
-    { accountId: 8, description: '', amountCents: 0, taxCodeId: null, taxCents: null, itemId: null, quantity: null, unitPriceCents: null },
-    { accountId: 7, description: '', amountCents: 5000, taxCodeId: 3, taxCents: 649, itemId: null, quantity: null, unitPriceCents: null },
-    { accountId: 7, description: '', amountCents: 2000, taxCodeId: null, taxCents: null, itemId: null, quantity: null, unitPriceCents: null },
-    { accountId: 7, description: '', amountCents: 3000, taxCodeId: null, taxCents: null, itemId: 2, quantity: 150, unitPriceCents: null }
+    {
+      accountId: 7,
+      description: 'Labour',
+      amountCents: 85000,
+      taxCodeId: 3,
+      taxCents: null,
+      itemId: null,
+      quantity: 1000,
+      unitPriceCents: 8500
+    },
+    {
+      accountId: 7,
+      description: '',
+      amountCents: 8500,
+      taxCodeId: null,
+      taxCents: null,
+      itemId: null,
+      quantity: null,
+      unitPriceCents: 8500
+    },
+    {
+      accountId: 8,
+      description: '',
+      amountCents: 0,
+      taxCodeId: null,
+      taxCents: null,
+      itemId: null,
+      quantity: null,
+      unitPriceCents: null
+    },
+    {
+      accountId: 7,
+      description: '',
+      amountCents: 5000,
+      taxCodeId: 3,
+      taxCents: 649,
+      itemId: null,
+      quantity: null,
+      unitPriceCents: null
+    },
+    {
+      accountId: 7,
+      description: '',
+      amountCents: 2000,
+      taxCodeId: null,
+      taxCents: null,
+      itemId: null,
+      quantity: null,
+      unitPriceCents: null
+    },
+    {
+      accountId: 7,
+      description: '',
+      amountCents: 3000,
+      taxCodeId: null,
+      taxCents: null,
+      itemId: 2,
+      quantity: 150,
+      unitPriceCents: null
+    }
   ]);
   for (const [lines, message] of [
     [[line({ accountId: '7', amount: 'abc' })], 'Line 1: enter amounts like 1234.56.'],
-    [[line({}), line({ accountId: '7', amount: '5', taxCodeId: '3', tax: 'x', taxTyped: true })], 'Line 2: enter amounts like 1234.56.'],
+    [
+      [line({}), line({ accountId: '7', amount: '5', taxCodeId: '3', tax: 'x', taxTyped: true })],
+      'Line 2: enter amounts like 1234.56.'
+    ],
     [[line({ accountId: '7', amount: '5', quantity: '-1' })], 'Line 1: enter the quantity as a number, like 12.'],
     [[line({ itemId: '2', amount: '5', quantity: 'a dozen' })], 'Line 1: enter the quantity as a number, like 12.']
   ])
@@ -132,7 +202,16 @@ test('what a bill submit sends for each line', () => {
 });
 
 test('stored lines come back as typed text, and totals add typed and worked-out tax', () => {
-  const stored = { accountId: 7, description: 'Labour', amountCents: 85000, taxCodeId: 3, taxCents: 11050, itemId: null, quantity: 1000, unitPriceCents: 8500 };
+  const stored = {
+    accountId: 7,
+    description: 'Labour',
+    amountCents: 85000,
+    taxCodeId: 3,
+    taxCents: 11050,
+    itemId: null,
+    quantity: 1000,
+    unitPriceCents: 8500
+  };
   const line = lineFromStored(stored, { salesTax: true, inventory: false });
   assert.deepEqual(
     [line.quantity, line.rate, line.amount, line.tax, line.taxTyped, line.taxCodeId],
@@ -150,7 +229,11 @@ test('the status badge and the stub rows', () => {
   assert.equal(statusBadge({ ...bill, appliedCents: 100 }, '2026-01-01').text, 'Part paid · due January 10, 2026');
   assert.equal(statusBadge({ ...bill, balanceCents: 0 }, '2026-01-01').text, 'Paid');
   assert.equal(statusBadge({ ...bill, isCredit: true }, '2026-01-01').text, '$5.00 credit to use');
-  const applications = Array.from({ length: 10 }, (_, i) => ({ label: `Bill #${i}`, amountCents: 100, effective: i !== 1 }));
+  const applications = Array.from({ length: 10 }, (_, i) => ({
+    label: `Bill #${i}`,
+    amountCents: 100,
+    effective: i !== 1
+  }));
   const rows = stubRows({ unappliedCents: 20000 }, applications);
   assert.equal(rows.length, 9);
   assert.ok(!rows.some((r) => r.label === 'Bill #1'));

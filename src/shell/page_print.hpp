@@ -8,8 +8,8 @@
 namespace shell {
 
 struct PagePrint {
-  bool letter = false;                // size: letter
-  std::optional<double> margin_mm;    // one margin for every side
+  bool letter = false;              // size: letter
+  std::optional<double> margin_mm;  // one margin for every side
 };
 
 // Run in the page: the first @page rule's size and margin as JSON, or "" when there is none.

@@ -66,7 +66,10 @@ function checkPositions(words) {
   });
   const guide = words.filter((w) => /^[YMD]$/.test(w.text));
   assert.equal(guide.map((g) => g.text).join(''), 'YYYYMMDD');
-  assert.ok(guide.every((g) => g.yMin > digits[0].yMax - 1), 'the guide letters stand under the digits');
+  assert.ok(
+    guide.every((g) => g.yMin > digits[0].yMax - 1),
+    'the guide letters stand under the digits'
+  );
   near(find(words, 'One'), 0.55, 1.0, 'amount in words');
   const stars = words.find((w) => /^\*+$/.test(w.text));
   assert.ok(stars && stars.xMax <= (0.55 + 5.6) * inch + 0.5 * mm, 'the stars are cut at the edge of the box');
@@ -87,7 +90,10 @@ function checkPositions(words) {
   ]) {
     near(find(words, 'Harbour', n + 1), 0.5, top, `stub ${n + 1} company`);
     const number = find(words, '1042', n);
-    assert.ok(Math.abs(number.xMax - 8.0 * inch) <= 0.5 * mm, `stub ${n + 1}: the cheque number ends at 0.5 in from the right`);
+    assert.ok(
+      Math.abs(number.xMax - 8.0 * inch) <= 0.5 * mm,
+      `stub ${n + 1}: the cheque number ends at 0.5 in from the right`
+    );
     assert.ok(Math.abs(number.yMin - top * inch) <= 1 * mm);
     near(find(words, 'Paid', n), 0.5, top + 0.18, `stub ${n + 1} payee line`);
     assert.equal(find(words, 'HS-2201', n).text, 'HS-2201');
@@ -131,8 +137,14 @@ test('the cheque prints on one letter page with every item in place, and the nud
     moved.words.forEach((w, i) => {
       const before = first.words[i];
       assert.equal(w.text, before.text);
-      assert.ok(Math.abs(w.xMin - before.xMin - 1.5 * mm) <= 0.1 * mm, `${w.text} moved ${(w.xMin - before.xMin) / mm} mm right`);
-      assert.ok(Math.abs(w.yMin - before.yMin + 0.5 * mm) <= 0.1 * mm, `${w.text} moved ${(before.yMin - w.yMin) / mm} mm up`);
+      assert.ok(
+        Math.abs(w.xMin - before.xMin - 1.5 * mm) <= 0.1 * mm,
+        `${w.text} moved ${(w.xMin - before.xMin) / mm} mm right`
+      );
+      assert.ok(
+        Math.abs(w.yMin - before.yMin + 0.5 * mm) <= 0.1 * mm,
+        `${w.text} moved ${(before.yMin - w.yMin) / mm} mm up`
+      );
     });
 
     await page.reload();

@@ -43,7 +43,10 @@ test('a vendor added on the spot and a bill of 10 hours at 85.00 with typed-over
     assert.equal(saved.defaultTaxCodeId, gst.id);
     assert.equal(await page.getByLabel('Due date').inputValue(), '2026-07-30');
     assert.match(await combo(page, 'Account of line 1').locator('option:checked').innerText(), /^5000 · /u);
-    assert.equal(await combo(page, 'Tax code of line 1').locator('option:checked').innerText(), `${gst.code} · ${gst.rateBp / 100}%`);
+    assert.equal(
+      await combo(page, 'Tax code of line 1').locator('option:checked').innerText(),
+      `${gst.code} · ${gst.rateBp / 100}%`
+    );
 
     await page.getByLabel('Bill number').fill(' NW-7 ');
     await page.getByLabel('Description of line 1').fill('Labour');
@@ -61,7 +64,10 @@ test('a vendor added on the spot and a bill of 10 hours at 85.00 with typed-over
     // The bill date moves the due date while it follows the terms.
     await page.getByLabel('Bill date', { exact: true }).fill('2026-06-15');
     assert.equal(await page.getByLabel('Due date').inputValue(), '2026-07-15');
-    assert.equal(await page.locator('[data-total="total"]').innerText(), `$${((85000 + calculated - 1) / 100).toFixed(2)}`);
+    assert.equal(
+      await page.locator('[data-total="total"]').innerText(),
+      `$${((85000 + calculated - 1) / 100).toFixed(2)}`
+    );
     await screenshot(page, 'payables-bill-new.png');
 
     await page.getByRole('button', { name: 'Post bill' }).click();
@@ -94,9 +100,11 @@ test('post and copy, a draft saved and deleted, a credit note, and a typed due d
     await page.getByLabel('Amount of line 1').fill('100');
     await page.getByRole('button', { name: '+ Add line' }).click();
     await page.getByRole('button', { name: 'Post and copy' }).click();
-    await page.getByText(
-      'Bill #A-1 was posted. This is a copy of it — change the date or amounts and enter the new bill number, then post.'
-    ).waitFor();
+    await page
+      .getByText(
+        'Bill #A-1 was posted. This is a copy of it — change the date or amounts and enter the new bill number, then post.'
+      )
+      .waitFor();
     const sent = lastCall(calls, 'save_bill').args;
     assert.equal(sent.post, true);
     // The second line had the vendor's account and nothing typed: sent with 0.
@@ -116,7 +124,9 @@ test('post and copy, a draft saved and deleted, a credit note, and a typed due d
     await page.getByLabel('Amount of line 1').fill('120');
     await page.getByRole('button', { name: 'Save as draft' }).click();
     await page.waitForURL(/\/payables$/);
-    const draftId = lastCall(calls, 'save_bill').args.bill.id ?? (await ok(host, 'list_bills', { vendorId: null })).find((b) => b.status === 'draft').id;
+    const draftId =
+      lastCall(calls, 'save_bill').args.bill.id ??
+      (await ok(host, 'list_bills', { vendorId: null })).find((b) => b.status === 'draft').id;
     assert.equal(lastCall(calls, 'save_bill').args.post, false);
     await page.goto(`${host.url}/payables/bills/${draftId}`);
     await page.getByText('Draft', { exact: true }).first().waitFor();
@@ -143,7 +153,9 @@ test('a posted bill is changed in place, and an item line refuses an unreadable 
   withHost(async (host, page) => {
     const books = await payablesBooks(host, ['purchases', 'inventory']);
     const vendorId = await books.vendor('Acme Supply');
-    const itemId = await ok(host, 'save_inventory_item', { item: { name: 'Gadget', isActive: true, accountId: books.id['5000'] } });
+    const itemId = await ok(host, 'save_inventory_item', {
+      item: { name: 'Gadget', isActive: true, accountId: books.id['5000'] }
+    });
     const id = await books.bill(vendorId, { number: 'A-9', date: '2026-06-01', cents: 5000 });
     const calls = await start(page, host, `/payables/bills/${id}`);
     await page.getByRole('button', { name: 'Change' }).click();
@@ -162,10 +174,24 @@ test('a posted bill is changed in place, and an item line refuses an unreadable 
     await page.locator('[data-total="total"]').filter({ hasText: '$75.50' }).waitFor();
     const detail = await ok(host, 'get_bill', { id });
     assert.deepEqual(
-      [detail.bill.status, detail.bill.totalCents, detail.lines[0].itemId, detail.lines[0].quantity, detail.lines[0].description],
+      [
+        detail.bill.status,
+        detail.bill.totalCents,
+        detail.lines[0].itemId,
+        detail.lines[0].quantity,
+        detail.lines[0].description
+      ],
       ['posted', 7550, itemId, 1200, 'Gadget']
     );
     assert.equal(lastCall(calls, 'save_bill').args.post, true);
+
+    await page.getByRole('button', { name: 'Void' }).click();
+    await page
+      .getByText("This was voided. Its journal entry has been reversed and it isn't counted in what you owe.")
+      .waitFor();
+    assert.match(lastCall(calls, 'plugin:dialog|message').args.message, /^Voiding reverses this bill in your books\./);
+    assert.equal((await ok(host, 'get_bill', { id })).bill.status, 'voided');
+    assert.equal(await page.getByRole('button', { name: 'Change' }).count(), 0);
   }));
 
 test('the bill page shows its stored PDF beside the draft and its PNG under the posted bill', () =>
@@ -197,7 +223,14 @@ test('the bill page shows its stored PDF beside the draft and its PNG under the 
     const url = await frame.getAttribute('src');
     await page.getByRole('link', { name: 'Cancel' }).click();
     await page.waitForURL(/\/payables$/);
-    const gone = await page.evaluate((u) => fetch(u).then(() => false, () => true), url);
+    const gone = await page.evaluate(
+      (u) =>
+        fetch(u).then(
+          () => false,
+          () => true
+        ),
+      url
+    );
     assert.equal(gone, true);
 
     await page.goto(`${host.url}/payables/bills/${posted}`);
@@ -216,7 +249,10 @@ test('the bill page shows its stored PDF beside the draft and its PNG under the 
     await page.getByRole('heading', { name: 'Bill #PNG-1' }).waitFor();
     await page.getByRole('button', { name: 'Change' }).waitFor();
     await page.waitForFunction(() => true);
-    assert.ok(scripted.some((c) => c.cmd === 'get_bill_attachment'), JSON.stringify(scripted));
+    assert.ok(
+      scripted.some((c) => c.cmd === 'get_bill_attachment'),
+      JSON.stringify(scripted)
+    );
     assert.deepEqual(await page.getByRole('button', { name: /invoice$/ }).allInnerTexts(), []);
     assert.equal(await page.getByText('disk trouble').count(), 0);
   }));
@@ -237,9 +273,13 @@ test('the Bills list: its figures, the filter it opens on, and each filter', () 
     await start(page, host, '/payables');
     await page.locator('[data-figure="owed"]').filter({ hasText: '$460.00' }).waitFor();
     assert.equal(await page.locator('[data-figure="overdue"]').innerText(), '$300.00');
-    assert.equal(await page.locator('[data-figure="overdue"]').evaluate((el) => getComputedStyle(el).color), 'rgb(220, 38, 38)');
+    assert.equal(
+      await page.locator('[data-figure="overdue"]').evaluate((el) => getComputedStyle(el).color),
+      'rgb(220, 38, 38)'
+    );
     assert.equal(await page.locator('[data-figure="drafts"]').innerText(), '1');
-    const rows = async () => page.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => tr.cells[1].querySelector('a').innerText));
+    const rows = async () =>
+      page.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => tr.cells[1].querySelector('a').innerText));
     assert.equal(await page.getByRole('tab', { name: 'Unpaid' }).getAttribute('aria-selected'), 'true');
     assert.deepEqual(await rows(), ['#OLD', '#CN', '#NEW']);
     await page.getByText('Overdue since May 1, 2026').waitFor();
@@ -265,9 +305,22 @@ test('the Bills list: its figures, the filter it opens on, and each filter', () 
       list_bills: {
         ok: [
           {
-            id: 1, vendorId: acme, vendorName: 'Acme Supply', isCredit: false, isOpening: false, billNumber: 'D-1',
-            billDate: '2026-06-01', dueDate: '2026-07-01', memo: '', status: 'draft', subtotalCents: 100,
-            taxCents: 0, totalCents: 100, appliedCents: 0, balanceCents: 0, journalEntryId: null
+            id: 1,
+            vendorId: acme,
+            vendorName: 'Acme Supply',
+            isCredit: false,
+            isOpening: false,
+            billNumber: 'D-1',
+            billDate: '2026-06-01',
+            dueDate: '2026-07-01',
+            memo: '',
+            status: 'draft',
+            subtotalCents: 100,
+            taxCents: 0,
+            totalCents: 100,
+            appliedCents: 0,
+            balanceCents: 0,
+            journalEntryId: null
           }
         ]
       }
@@ -291,7 +344,10 @@ test('vendors: added with the form, listed with what is owed, inactive ones behi
     await choose(page, 'Province', 'Nova Scotia');
     await page.getByLabel('Payment terms').fill('net 30');
     await page.getByRole('button', { name: 'Add vendor' }).click();
-    await page.getByRole('alert').filter({ hasText: 'Enter the payment terms as a whole number of days, like 30.' }).waitFor();
+    await page
+      .getByRole('alert')
+      .filter({ hasText: 'Enter the payment terms as a whole number of days, like 30.' })
+      .waitFor();
     await page.getByLabel('Payment terms').fill('15');
     await page.getByRole('button', { name: 'Add vendor' }).click();
     await page.getByRole('heading', { name: 'Vendors' }).waitFor();
@@ -344,7 +400,10 @@ test('Pay Bills: the remembered account, the suggested cheque number, and 2500 p
       [detail.payment.chequeNumber, detail.payment.amountCents, detail.payment.accountName],
       [1042, 20000, 'Chequing Account']
     );
-    assert.deepEqual(detail.applications.map((a) => [a.docId, a.amountCents]), [[second, 20000]]);
+    assert.deepEqual(
+      detail.applications.map((a) => [a.docId, a.amountCents]),
+      [[second, 20000]]
+    );
     assert.equal(lastCall(calls, 'create_bill_payment').args.payment.amountCents, null);
     assert.equal(await page.evaluate(() => localStorage.getItem('bill-payment-account')), '1010');
     await page.getByRole('link', { name: 'Print cheque' }).waitFor();
@@ -356,7 +415,9 @@ test('Pay Bills: the remembered account, the suggested cheque number, and 2500 p
     await choose(page, 'Paid by', 'E-transfer, card, cash or other');
     await page.getByLabel('Payment on #A-1').fill('50');
     await page.getByLabel('Amount paid').fill('60');
-    await page.getByText("$10.00 isn't applied to a bill. It stays on Acme Supply's account", { exact: false }).waitFor();
+    await page
+      .getByText("$10.00 isn't applied to a bill. It stays on Acme Supply's account", { exact: false })
+      .waitFor();
     await page.getByRole('button', { name: 'Record payment of $60.00' }).click();
     await page.getByRole('heading', { name: 'Payment to Acme Supply' }).waitFor();
     await page.goto(`${host.url}/payables/payments/new?vendor=${acme}`);
@@ -372,9 +433,15 @@ test('Pay Bills: the remembered account, the suggested cheque number, and 2500 p
     await page.getByRole('button', { name: 'Record payment of $250.00' }).click();
     await page.getByRole('heading', { name: 'Payment to Acme Supply' }).waitFor();
     const personal = await ok(host, 'get_bill_payment', { id: Number(pathOf(page).split('/').at(-1)) });
-    assert.deepEqual([personal.payment.chequeNumber, personal.payment.accountName], [null, 'Due to Owner / Shareholder']);
+    assert.deepEqual(
+      [personal.payment.chequeNumber, personal.payment.accountName],
+      [null, 'Due to Owner / Shareholder']
+    );
     assert.equal(await page.getByRole('link', { name: 'Print cheque' }).count(), 0);
-    assert.deepEqual(personal.applications.map((a) => [a.docId, a.amountCents]), [[first, 25000]]);
+    assert.deepEqual(
+      personal.applications.map((a) => [a.docId, a.amountCents]),
+      [[first, 25000]]
+    );
   }));
 
 test('a stale vendor reply is dropped on Pay Bills', () =>
@@ -411,7 +478,10 @@ test('a refund of a credit note, a credit applied oldest first and removed, and 
 
     const calls = await start(page, host, `/payables/apply?credit=${credit}`);
     await page.getByRole('heading', { name: 'Apply a Credit · Acme Supply' }).waitFor();
-    assert.equal(await combo(page, 'Credit to use').locator('option:checked').innerText(), 'Credit note CN-1 dated May 15, 2026 · $100.00 left');
+    assert.equal(
+      await combo(page, 'Credit to use').locator('option:checked').innerText(),
+      'Credit note CN-1 dated May 15, 2026 · $100.00 left'
+    );
     await page.getByRole('button', { name: 'Apply to the oldest bills first' }).click();
     assert.equal(await page.getByLabel('Apply to #B-1').inputValue(), '60.00');
     assert.equal(await page.getByLabel('Apply to #B-2').inputValue(), '40.00');
@@ -428,7 +498,10 @@ test('a refund of a credit note, a credit applied oldest first and removed, and 
       ]
     });
     const used = await ok(host, 'get_bill', { id: credit });
-    assert.deepEqual(used.applications.map((a) => a.amountCents), [6000, 4000]);
+    assert.deepEqual(
+      used.applications.map((a) => a.amountCents),
+      [6000, 4000]
+    );
     await page.getByRole('heading', { name: 'Used against' }).waitFor();
     await page.getByRole('row').filter({ hasText: '#B-2' }).getByRole('button', { name: 'Remove' }).click();
     await page.getByRole('row').filter({ hasText: '#B-2' }).waitFor({ state: 'detached' });
@@ -436,7 +509,10 @@ test('a refund of a credit note, a credit applied oldest first and removed, and 
       lastCall(calls, 'plugin:dialog|message').args.message,
       "Remove $40.00 applied from Bill #B-2? Both will show as open again. Your books aren't changed."
     );
-    assert.deepEqual((await ok(host, 'get_bill', { id: credit })).applications.map((a) => a.amountCents), [6000]);
+    assert.deepEqual(
+      (await ok(host, 'get_bill', { id: credit })).applications.map((a) => a.amountCents),
+      [6000]
+    );
     await page.getByText('$40.00 credit to use').waitFor();
 
     // Less credit than the first bill: only that bill, with the whole credit.
@@ -459,15 +535,26 @@ test('a refund of a credit note, a credit applied oldest first and removed, and 
     );
     assert.equal(lastCall(calls, 'create_bill_payment').args.payment.amountCents, null);
 
-    const paymentId = await books.pay(acme, { date: '2026-06-10', cheque: 300, allocations: [{ billId: newer, amountCents: 4000 }] });
+    const paymentId = await books.pay(acme, {
+      date: '2026-06-10',
+      cheque: 300,
+      allocations: [{ billId: newer, amountCents: 4000 }]
+    });
     await page.goto(`${host.url}/payables/payments/${paymentId}`);
     await page.getByRole('button', { name: 'Void' }).click();
-    await page.getByText('This was voided. Its journal entry has been reversed and what it was applied to is open again.').waitFor();
+    await page
+      .getByText('This was voided. Its journal entry has been reversed and what it was applied to is open again.')
+      .waitFor();
     assert.equal((await ok(host, 'get_bill_payment', { id: paymentId })).payment.status, 'voided');
     await page.getByText('(voided)', { exact: false }).first().waitFor();
     await screenshot(page, 'payables-payment-voided.png');
     await page.goto(`${host.url}/payables/payments`);
-    await page.getByRole('row').filter({ hasText: 'Cheque 300' }).getByText('($40.00)', { exact: false }).waitFor({ state: 'detached' }).catch(() => {});
+    await page
+      .getByRole('row')
+      .filter({ hasText: 'Cheque 300' })
+      .getByText('($40.00)', { exact: false })
+      .waitFor({ state: 'detached' })
+      .catch(() => {});
     await page.getByRole('row').filter({ hasText: 'refund' }).getByText('($50.00)').waitFor();
   }));
 
@@ -510,8 +597,20 @@ test('opening balances move with their date, post, and lead to the aging with it
     await page.getByRole('heading', { name: 'Accounts Payable Aging' }).waitFor();
     assert.equal(lastCall(calls, 'plugin:dialog|message').args.message, 'Post 2 opening balances totalling $1,175.00?');
     assert.deepEqual(lastCall(calls, 'create_opening_payables').args.entries, [
-      { vendorId: (await ok(host, 'list_vendors', { today: '2026-06-30' })).find((v) => v.name === 'Acme Supply').id, billNumber: 'OB-1', billDate: '2026-02-01', dueDate: '2026-03-01', amountCents: 120000 },
-      { vendorId: (await ok(host, 'list_vendors', { today: '2026-06-30' })).find((v) => v.name === 'Bolt Electric').id, billNumber: null, billDate: '2026-05-31', dueDate: '2026-07-15', amountCents: -2500 }
+      {
+        vendorId: (await ok(host, 'list_vendors', { today: '2026-06-30' })).find((v) => v.name === 'Acme Supply').id,
+        billNumber: 'OB-1',
+        billDate: '2026-02-01',
+        dueDate: '2026-03-01',
+        amountCents: 120000
+      },
+      {
+        vendorId: (await ok(host, 'list_vendors', { today: '2026-06-30' })).find((v) => v.name === 'Bolt Electric').id,
+        billNumber: null,
+        billDate: '2026-05-31',
+        dueDate: '2026-07-15',
+        amountCents: -2500
+      }
     ]);
     await page.locator('[data-total="aging"]').filter({ hasText: '$1,175.00' }).waitFor();
     const notice = page.locator('.ledger-notice');
@@ -520,7 +619,12 @@ test('opening balances move with their date, post, and lead to the aging with it
       (await notice.innerText()).replace(/\s+/g, ' '),
       /^Accounts Payable in your books is \$1,190\.00 on this date, \$15\.00 more than the bills above\./
     );
-    const red = await page.locator('tr[data-vendor]').first().locator('td').nth(5).evaluate((el) => getComputedStyle(el).color);
+    const red = await page
+      .locator('tr[data-vendor]')
+      .first()
+      .locator('td')
+      .nth(5)
+      .evaluate((el) => getComputedStyle(el).color);
     assert.equal(red, 'rgb(220, 38, 38)');
     await page.getByLabel('Show each bill and credit').check();
     await page.getByText('· due March 1, 2026 · 121 days late').waitFor();
@@ -533,7 +637,8 @@ test('opening balances move with their date, post, and lead to the aging with it
     await page.emulateMedia({ media: 'screen' });
     const words = pdfWords(pdf).words.map((w) => w.text);
     const printed = words.join(' ');
-    for (const shown of ['Accounts Payable Aging', 'Acme Supply', '$1,175.00', 'posted to account 2000 by hand']) assert.ok(printed.includes(shown), `${shown} in: ${printed}`);
+    for (const shown of ['Accounts Payable Aging', 'Acme Supply', '$1,175.00', 'posted to account 2000 by hand'])
+      assert.ok(printed.includes(shown), `${shown} in: ${printed}`);
     for (const control of ['Print', 'Show', 'Columns']) assert.ok(!words.includes(control), `"${control}" is printed`);
 
     await page.getByLabel('As of').fill('2026-01-01');
@@ -550,7 +655,11 @@ test('a reimbursement on the owner page after a bill paid personally', () =>
     await page.locator('[data-figure="owed"]').filter({ hasText: '$450.00' }).waitFor();
     assert.equal(await page.getByLabel('Amount').inputValue(), '450.00');
     assert.match(await combo(page, 'Paid from').locator('option:checked').innerText(), /^1010 · /u);
-    await page.getByRole('row').filter({ hasText: 'Bill paid personally' }).getByRole('link', { name: 'Payment to Acme Supply' }).waitFor();
+    await page
+      .getByRole('row')
+      .filter({ hasText: 'Bill paid personally' })
+      .getByRole('link', { name: 'Payment to Acme Supply' })
+      .waitFor();
     await page.getByLabel('Amount').fill('500');
     await page.getByText('This is more than the company owes you ($450.00).').waitFor();
     await page.getByLabel('Amount').fill('450');
@@ -570,4 +679,74 @@ test('a reimbursement on the owner page after a bill paid personally', () =>
     assert.equal(owner.balanceCents, 0);
     await page.getByRole('row').filter({ hasText: 'Paid back' }).filter({ hasText: '$450.00' }).first().waitFor();
     await screenshot(page, 'payables-owner.png');
+  }));
+
+test('a copy keeps a typed-over tax that differs and drops the mark where it equals the worked-out tax', () =>
+  withHost(async (host, page) => {
+    const books = await payablesBooks(host, ['purchases', 'sales_tax']);
+    const gst = (await ok(host, 'list_tax_codes', { date: '2026-06-30' })).find((c) => c.isDefault);
+    const vendorId = await books.vendor('Acme Supply');
+    const worked = Math.round((10000 * gst.rateBp) / 10000);
+    const source = await books.bill(vendorId, {
+      number: 'T-1',
+      date: '2026-06-01',
+      lines: [
+        { accountId: books.id['5000'], description: 'Same', amountCents: 10000, taxCodeId: gst.id, taxCents: worked },
+        {
+          accountId: books.id['5000'],
+          description: 'Typed',
+          amountCents: 10000,
+          taxCodeId: gst.id,
+          taxCents: worked + 3
+        }
+      ]
+    });
+    const calls = await start(page, host, `/payables/bills/new?copy=${source}`);
+    await page
+      .getByText('Copied from Bill #T-1 — change the date or amounts and enter the new bill number, then post.')
+      .waitFor();
+    // Once the tax codes are in, only the line whose tax differs keeps its typed value.
+    await page.waitForFunction(
+      (text) => {
+        const uses = [...document.querySelectorAll('button')].filter((b) => b.textContent.startsWith('Use $'));
+        return uses.length === 1 && uses[0].textContent.trim() === text;
+      },
+      `Use $${(worked / 100).toFixed(2)}`
+    );
+    assert.equal(await page.getByLabel('GST/HST of line 2').inputValue(), ((worked + 3) / 100).toFixed(2));
+    await page.getByLabel('Bill number').fill('T-2');
+    await page.getByRole('button', { name: 'Post bill' }).click();
+    await page.getByRole('heading', { name: 'Bill #T-2' }).waitFor();
+    assert.deepEqual(
+      lastCall(calls, 'save_bill').args.bill.lines.map((l) => l.taxCents),
+      [null, worked + 3]
+    );
+  }));
+
+test('pages go on when local storage fails', () =>
+  withHost(async (host, page) => {
+    const books = await payablesBooks(host);
+    const vendorId = await books.vendor('Acme Supply');
+    const billId = await books.bill(vendorId, { number: 'L-1', date: '2026-06-01', cents: 1000 });
+    const paymentId = await books.pay(vendorId, {
+      date: '2026-06-02',
+      cheque: 5,
+      allocations: [{ billId, amountCents: 1000 }]
+    });
+    await page.addInitScript(() => {
+      Storage.prototype.getItem = () => {
+        throw new Error('storage is off');
+      };
+      Storage.prototype.setItem = () => {
+        throw new Error('storage is off');
+      };
+    });
+    await start(page, host, `/payables/payments/${paymentId}/cheque`);
+    await page.getByText('**10.00').waitFor();
+    await page.getByRole('button', { name: 'Move right' }).click();
+    assert.equal(await page.locator('[data-offset="x"]').innerText(), '0.5 mm');
+    const second = await books.bill(vendorId, { number: 'L-2', date: '2026-06-03', cents: 2000 });
+    await page.goto(`${host.url}/payables/payments/new?vendor=${vendorId}&bill=${second}`);
+    await page.getByRole('button', { name: 'Record payment of $20.00' }).click();
+    await page.getByRole('heading', { name: 'Payment to Acme Supply' }).waitFor();
   }));

@@ -19,7 +19,9 @@ export async function payablesBooks(host, modules = ['purchases']) {
   const accounts = await ok(host, 'list_accounts');
   const id = Object.fromEntries(accounts.map((a) => [a.number, a.id]));
   const vendor = (name, extra = {}) =>
-    ok(host, 'save_vendor', { vendor: { name, termsDays: 30, isActive: true, defaultAccountId: id['5000'], ...extra } });
+    ok(host, 'save_vendor', {
+      vendor: { name, termsDays: 30, isActive: true, defaultAccountId: id['5000'], ...extra }
+    });
   const bill = (vendorId, { number = null, date, due = date, cents, post = true, credit = false, lines = null }) =>
     ok(host, 'save_bill', {
       bill: {
@@ -101,15 +103,15 @@ export function pdfWords(pdfPath) {
     width: Number(m[1]),
     height: Number(m[2])
   }));
-  const words = [...html.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)].map(
-    (m) => ({
-      xMin: Number(m[1]),
-      yMin: Number(m[2]),
-      xMax: Number(m[3]),
-      yMax: Number(m[4]),
-      text: m[5].replaceAll('&amp;', '&').replaceAll('&lt;', '<').replaceAll('&gt;', '>').replaceAll('&quot;', '"')
-    })
-  );
+  const words = [
+    ...html.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)
+  ].map((m) => ({
+    xMin: Number(m[1]),
+    yMin: Number(m[2]),
+    xMax: Number(m[3]),
+    yMax: Number(m[4]),
+    text: m[5].replaceAll('&amp;', '&').replaceAll('&lt;', '<').replaceAll('&gt;', '>').replaceAll('&quot;', '"')
+  }));
   return { pages, words };
 }
 

@@ -81,7 +81,8 @@ Books make_books(const std::filesystem::path& home) {
     paid.push_back({*id, std::nullopt, cents});
   }
   EXPECT_TRUE(payables::attachments::save(
-      *conn, books.pdf_bill, {"northwind-invoice.pdf", "application/pdf", payables::attachments::encode_base64(invoice_pdf)}));
+      *conn, books.pdf_bill,
+      {"northwind-invoice.pdf", "application/pdf", payables::attachments::encode_base64(invoice_pdf)}));
   payables::payments::PaymentInput payment;
   payment.vendor_id = *vendor_id;
   payment.date = "2026-03-05";

@@ -256,3 +256,16 @@ export function stubRows(payment, applications) {
 // What a bill is paid from, or a refund deposited to: active bank, cash and card accounts.
 export const paymentAccounts = (accounts) =>
   accounts.filter((a) => a.isActive && (a.type === 'asset' || (a.type === 'liability' && !a.isSystem)));
+
+// Pay Bills and Record a Refund offer the same vendors (active, or with something open) and
+// the same accounts, starting on the preferred one, else 1010, else the first.
+export async function paymentChoices(today, listAccounts) {
+  const [vendorList, accountList] = await Promise.all([payablesApi.listVendors(today), listAccounts()]);
+  return {
+    vendors: vendorList.filter((v) => v.isActive || v.balanceCents !== 0),
+    accounts: paymentAccounts(accountList)
+  };
+}
+
+export const startingAccount = (accounts, preferred) =>
+  accounts.find((a) => a.number === preferred) ?? accounts.find((a) => a.number === '1010') ?? accounts[0];
