@@ -56,7 +56,7 @@ async function pngOf(page, width, height) {
 
 // Width and height from a JPEG's start-of-frame marker.
 function jpegSize(bytes) {
-  for (let i = 2; i < bytes.length - 8; ) {
+  for (let i = 2; i < bytes.length - 8;) {
     const marker = bytes[i + 1];
     if (marker >= 0xc0 && marker <= 0xc2) return [bytes.readUInt16BE(i + 7), bytes.readUInt16BE(i + 5)];
     i += 2 + bytes.readUInt16BE(i + 2);
@@ -95,7 +95,10 @@ test('files on the page: the notice without a key, PDFs to their limit, the view
   withHost(async (host, page) => {
     await start(host, page, { key: false });
     await page.getByText('Invoice scanning needs an API key for Claude, ChatGPT or Gemini on this computer.').waitFor();
-    assert.equal(await page.getByRole('link', { name: 'Add it in Settings' }).getAttribute('href'), '/settings/scanning');
+    assert.equal(
+      await page.getByRole('link', { name: 'Add it in Settings' }).getAttribute('href'),
+      '/settings/scanning'
+    );
 
     const first = tinyPdf('Invoice one');
     await choose(page, 'march.pdf', 'application/pdf', first);
@@ -103,7 +106,11 @@ test('files on the page: the notice without a key, PDFs to their limit, the view
     const firstUrl = await frame(page, 'march.pdf').getAttribute('src');
     assert.match(firstUrl, /^blob:/);
     assert.deepEqual(await blobBytes(page, firstUrl), Array.from(first));
-    await page.getByRole('heading', { name: 'march.pdf' }).or(page.getByText('march.pdf', { exact: true })).first().waitFor();
+    await page
+      .getByRole('heading', { name: 'march.pdf' })
+      .or(page.getByText('march.pdf', { exact: true }))
+      .first()
+      .waitFor();
     assert.equal(await page.getByRole('button', { name: 'Read invoice' }).isDisabled(), true);
 
     const second = tinyPdf('Invoice two');
@@ -119,7 +126,9 @@ test('files on the page: the notice without a key, PDFs to their limit, the view
     await frame(page, 'big.pdf').waitFor();
     assert.equal(await banner(page).count(), 0);
     await choose(page, 'bigger.pdf', 'application/pdf', Buffer.concat([limit, Buffer.from(' ')]));
-    await banner(page).getByText('That PDF is larger than 20 MB. Split it, or scan it at a lower resolution.').waitFor();
+    await banner(page)
+      .getByText('That PDF is larger than 20 MB. Split it, or scan it at a lower resolution.')
+      .waitFor();
     assert.equal(await page.locator('iframe').count(), 0);
 
     await choose(page, 'notes.txt', 'text/plain', Buffer.from('hello'));
@@ -140,7 +149,9 @@ test('files on the page: the notice without a key, PDFs to their limit, the view
     await frame(page, 'dropped.pdf').waitFor();
     assert.equal(await banner(page).count(), 0);
     await page.evaluate(() =>
-      window.dispatchEvent(new CustomEvent('bexlor-drop-problem', { detail: ['Stuff is a folder. Drop a file instead.'] }))
+      window.dispatchEvent(
+        new CustomEvent('bexlor-drop-problem', { detail: ['Stuff is a folder. Drop a file instead.'] })
+      )
     );
     await banner(page).getByText('Stuff is a folder. Drop a file instead.').waitFor();
   }));
@@ -169,11 +180,10 @@ test('a photo read by Claude becomes a reviewed draft bill with its invoice atta
     assert.equal(sent.media_type, 'image/jpeg');
     assert.deepEqual(jpegSize(Buffer.from(sent.data, 'base64')), [2576, 1932]);
     const scanArgs = lastCall(calls, 'scan_invoice').args;
-    assert.deepEqual([scanArgs.invoice.fileName, scanArgs.invoice.mediaType, scanArgs.today], [
-      'receipt.photo.jpg',
-      'image/jpeg',
-      '2026-06-30'
-    ]);
+    assert.deepEqual(
+      [scanArgs.invoice.fileName, scanArgs.invoice.mediaType, scanArgs.today],
+      ['receipt.photo.jpg', 'image/jpeg', '2026-06-30']
+    );
     assert.equal(lastCall(calls, 'list_tax_codes').args.date, '2026-06-12');
     assert.ok(calls.some((c) => c.cmd === 'list_inventory_items'));
 

@@ -71,7 +71,10 @@ test('a refused key stays typed with its message in its own card; choosing anoth
     await page.getByText('Invoices will be read by Gemini.').waitFor();
     assert.equal(await radio(page, 'Gemini').isChecked(), true);
     assert.equal(await card(page, 'Gemini').getByText('Reads invoices', { exact: true }).count(), 1);
-    assert.deepEqual(calls.filter((c) => c.cmd === 'set_scanning_provider').map((c) => c.args), [{ provider: 'gemini' }]);
+    assert.deepEqual(
+      calls.filter((c) => c.cmd === 'set_scanning_provider').map((c) => c.args),
+      [{ provider: 'gemini' }]
+    );
     // The refusal stays with its card until that card runs a command again.
     assert.equal(await chatgpt.getByText(refusal).count(), 1);
   }));

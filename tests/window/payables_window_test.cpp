@@ -27,17 +27,6 @@ namespace {
 const std::filesystem::path window_exe = BEXLOR_WINDOW_TEST_EXE;
 const std::filesystem::path artifacts = BEXLOR_WINDOW_ARTIFACTS;
 
-std::string diagnostics(const WindowRun& run) {
-  return "status " + std::to_string(run.status) + "\nstdout:\n" + run.stdout_text + "\nstderr:\n" + run.stderr_text;
-}
-
-const char* invoice_pdf =
-    "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 "
-    ">>\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font "
-    "<< /F1 5 0 R >> >> >>\nendobj\n4 0 obj\n<< /Length 44 >>\nstream\nBT /F1 48 Tf 72 600 Td (INVOICE 77) Tj "
-    "ET\nendstream\nendobj\n5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\ntrailer\n<< "
-    "/Root 1 0 R >>\n%%EOF\n";
-
 struct Books {
   std::string file;
   std::int64_t pdf_bill = 0;
@@ -150,11 +139,6 @@ const char* visit_script = R"JS(
   quit(0);
 )JS";
 
-void replace_all(std::string& text, const std::string& from, const std::string& to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
 struct Word {
   double x_min, y_min, x_max, y_max;
   std::string text;
@@ -208,8 +192,8 @@ TEST(WindowPayables, ThePagesShowTheInvoiceFrameAndTheChequePrintsOnOneLetterPag
   replace_all(script, "PAYMENT", std::to_string(books.payment));
   replace_all(script, "BILL_SHOT", "'" + shot.string() + "'");
   auto run = run_window(window_exe, script, {{"BEXLOR_TEST_PRINT_TO", pdf.string()}}, home.path());
-  ASSERT_EQ(run.status, 0) << diagnostics(run);
-  EXPECT_TRUE(run.printed_line("opened true")) << diagnostics(run);
+  ASSERT_EQ(run.status, 0) << run_report(run);
+  EXPECT_TRUE(run.printed_line("opened true")) << run_report(run);
   for (const auto& [route, heading] : std::vector<std::pair<std::string, std::string>>{
            {"/payables", "Bills"},
            {"/payables/vendors", "Vendors"},
@@ -222,17 +206,17 @@ TEST(WindowPayables, ThePagesShowTheInvoiceFrameAndTheChequePrintsOnOneLetterPag
            {"/payables/vendors/new", "Add Vendor"},
            {"/payables/bills/new", "Enter a Bill or Credit Note"},
            {"/payables/payments/" + std::to_string(books.payment), "Payment to Northwind Traders"}})
-    EXPECT_TRUE(run.printed_line("route " + route + " " + heading)) << route << "\n" << diagnostics(run);
-  EXPECT_TRUE(run.printed_line("frame blob")) << diagnostics(run);
+    EXPECT_TRUE(run.printed_line("route " + route + " " + heading)) << route << "\n" << run_report(run);
+  EXPECT_TRUE(run.printed_line("frame blob")) << run_report(run);
   // The web view's own viewer drew the invoice's big black words below its toolbar.
   for (const auto& line : run.printed) {
     int left = 0, top = 0, width = 0, height = 0;
     if (std::sscanf(line.c_str(), "frame box %d %d %d %d", &left, &top, &width, &height) == 4)
       EXPECT_GT(dark_share(shot, left, top + 60, width, height - 60), 0.005) << "the invoice frame looks empty";
   }
-  EXPECT_TRUE(run.printed_line("title Cheque · Bexlor Accounting")) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("title Cheque · Bexlor Accounting")) << run_report(run);
   EXPECT_GT(non_background_share(shot), 0.02);
-  ASSERT_TRUE(run.printed_line("printed finished")) << diagnostics(run);
+  ASSERT_TRUE(run.printed_line("printed finished")) << run_report(run);
 
   PdfText printed = read_pdf(pdf);
   ASSERT_EQ(printed.pages.size(), 1u) << "pages in " << pdf;

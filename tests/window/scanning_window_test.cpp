@@ -22,17 +22,6 @@ namespace {
 const std::filesystem::path window_exe = BEXLOR_WINDOW_TEST_EXE;
 const std::filesystem::path artifacts = BEXLOR_WINDOW_ARTIFACTS;
 
-std::string diagnostics(const WindowRun& run) {
-  return "status " + std::to_string(run.status) + "\nstdout:\n" + run.stdout_text + "\nstderr:\n" + run.stderr_text;
-}
-
-const char* invoice_pdf =
-    "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 "
-    ">>\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font "
-    "<< /F1 5 0 R >> >> >>\nendobj\n4 0 obj\n<< /Length 44 >>\nstream\nBT /F1 48 Tf 72 600 Td (INVOICE 88) Tj "
-    "ET\nendstream\nendobj\n5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\ntrailer\n<< "
-    "/Root 1 0 R >>\n%%EOF\n";
-
 // A camera-sized photo: a white page with a dark block, saved as a JPEG.
 void write_photo(const std::filesystem::path& path) {
   GdkPixbuf* photo = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 3000, 2000);
@@ -77,7 +66,7 @@ const char* drop_script = R"JS(
     window.webkit.messageHandlers.bexlorTest.postMessage(JSON.stringify({drop: at}));
   };
   await drop(PDF_PATH);
-  const frame = await waitFor(() => document.querySelector('iframe[title="Invoice invoice-88.pdf"]'));
+  const frame = await waitFor(() => document.querySelector('iframe[title="Invoice invoice-77.pdf"]'));
   test('frame ' + (frame?.src.startsWith('blob:bexlor://app/') ? 'blob' : frame?.src));
   await sleep(2500);
   shot(PDF_SHOT);
@@ -98,11 +87,6 @@ const char* drop_script = R"JS(
   quit(0);
 )JS";
 
-void replace_all(std::string& text, const std::string& from, const std::string& to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
 }  // namespace
 
 TEST(WindowScanning, ADroppedPdfAndPhotoShowInTheInvoiceViewer) {
@@ -117,7 +101,7 @@ TEST(WindowScanning, ADroppedPdfAndPhotoShowInTheInvoiceViewer) {
     ASSERT_TRUE(conn);
     ASSERT_TRUE(companies::finish_setup(*conn));
   }
-  auto pdf = home.path() / "invoice-88.pdf";
+  auto pdf = home.path() / "invoice-77.pdf";
   std::ofstream(pdf, std::ios::binary) << invoice_pdf;
   auto photo = home.path() / "counter-photo.jpeg";
   write_photo(photo);
@@ -133,9 +117,9 @@ TEST(WindowScanning, ADroppedPdfAndPhotoShowInTheInvoiceViewer) {
   replace_all(script, "PDF_SHOT", Json(pdf_shot.string()).dump());
   replace_all(script, "PHOTO_SHOT", Json(photo_shot.string()).dump());
   auto run = run_window(window_exe, script, {}, home.path());
-  ASSERT_EQ(run.status, 0) << diagnostics(run);
-  EXPECT_TRUE(run.printed_line("opened true")) << diagnostics(run);
-  EXPECT_TRUE(run.printed_line("frame blob")) << diagnostics(run);
+  ASSERT_EQ(run.status, 0) << run_report(run);
+  EXPECT_TRUE(run.printed_line("opened true")) << run_report(run);
+  EXPECT_TRUE(run.printed_line("frame blob")) << run_report(run);
   bool measured = false;
   for (const auto& line : run.printed) {
     int left = 0, top = 0, width = 0, height = 0;
@@ -145,10 +129,10 @@ TEST(WindowScanning, ADroppedPdfAndPhotoShowInTheInvoiceViewer) {
       EXPECT_GT(dark_share(pdf_shot, left, top + 60, width, height - 60), 0.0015) << "the invoice frame looks empty";
     }
   }
-  EXPECT_TRUE(measured) << diagnostics(run);
+  EXPECT_TRUE(measured) << run_report(run);
   // The photo came back scaled to a longer side of 2576 pixels.
-  EXPECT_TRUE(run.printed_line("image 2576 1717")) << diagnostics(run);
-  EXPECT_TRUE(run.printed_line("frames 0")) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("image 2576 1717")) << run_report(run);
+  EXPECT_TRUE(run.printed_line("frames 0")) << run_report(run);
   EXPECT_GT(dark_share(photo_shot, 0, 0, 1280, 800), 0.01) << "the photo doesn't show";
-  EXPECT_TRUE(run.printed_line("at bexlor://app/payables/scan")) << diagnostics(run);
+  EXPECT_TRUE(run.printed_line("at bexlor://app/payables/scan")) << run_report(run);
 }

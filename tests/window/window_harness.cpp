@@ -113,6 +113,22 @@ double non_background_share(const std::filesystem::path& png) {
   return total ? double(total - most) / double(total) : 0;
 }
 
+std::string run_report(const WindowRun& run) {
+  return "status " + std::to_string(run.status) + "\nstdout:\n" + run.stdout_text + "\nstderr:\n" + run.stderr_text;
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+const char* const invoice_pdf =
+    "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 "
+    ">>\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font "
+    "<< /F1 5 0 R >> >> >>\nendobj\n4 0 obj\n<< /Length 44 >>\nstream\nBT /F1 48 Tf 72 600 Td (INVOICE 77) Tj "
+    "ET\nendstream\nendobj\n5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\ntrailer\n<< "
+    "/Root 1 0 R >>\n%%EOF\n";
+
 // The share of near-black pixels in a part of a PNG.
 double dark_share(const std::filesystem::path& png, int left, int top, int width, int height) {
   GError* error = nullptr;

@@ -26,6 +26,15 @@ WindowRun run_window(const std::filesystem::path& executable, const std::string&
 // The share of pixels that differ from the most common colour of a PNG.
 double non_background_share(const std::filesystem::path& png);
 
+// A run's status and output, for a failed expectation.
+std::string run_report(const WindowRun& run);
+
+// Every FROM in text replaced by TO, for filling in a script.
+void replace_all(std::string& text, const std::string& from, const std::string& to);
+
+// A one-page letter PDF reading "INVOICE 77" in large type.
+extern const char* const invoice_pdf;
+
 // The share of near-black pixels in a part of a PNG.
 double dark_share(const std::filesystem::path& png, int left, int top, int width, int height);
 

@@ -40,7 +40,8 @@ export const acceptedTypes = 'application/pdf,image/jpeg,image/png,image/webp,im
 export const messages = {
   notInvoice: 'Choose a PDF, or a photo or scan of the invoice.',
   pdfTooLarge: 'That PDF is larger than 20 MB. Split it, or scan it at a lower resolution.',
-  imageUnreadable: 'That image couldn’t be opened. Save it as a JPEG or PNG (iPhone HEIC photos need converting first).',
+  imageUnreadable:
+    'That image couldn’t be opened. Save it as a JPEG or PNG (iPhone HEIC photos need converting first).',
   imageUnprepared: 'That image couldn’t be prepared.'
 };
 
@@ -97,7 +98,11 @@ export async function prepareFile(file) {
   context.drawImage(image, 0, 0, width, height);
   image.close?.();
   const dataUrl = canvas.toDataURL('image/jpeg', 0.88);
-  return { fileName: jpegName(file.name), mediaType: 'image/jpeg', dataBase64: dataUrl.slice(dataUrl.indexOf(',') + 1) };
+  return {
+    fileName: jpegName(file.name),
+    mediaType: 'image/jpeg',
+    dataBase64: dataUrl.slice(dataUrl.indexOf(',') + 1)
+  };
 }
 
 // ---- The review ----
