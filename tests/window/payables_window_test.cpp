@@ -86,16 +86,8 @@ Books make_books(const std::filesystem::path& home) {
   return books;
 }
 
-// The first half opens the company; after the reload the pages are visited by their links.
-const char* visit_script = R"JS(
-  const waitFor = async (find, tries = 150) => {
-    for (let i = 0; i < tries; i++) {
-      const found = find();
-      if (found) return found;
-      await sleep(100);
-    }
-    return null;
-  };
+// The pages visited by their links once the company is open.
+const std::string visit_script = books_opened_first(R"JS(
   const heading = () => document.querySelector('main h1')?.textContent.trim() ?? '';
   const go = async (href) => {
     const link = document.createElement('a');
@@ -106,16 +98,6 @@ const char* visit_script = R"JS(
     await waitFor(() => location.pathname === href.split('?')[0] && heading());
     await sleep(400);
   };
-  if (!sessionStorage.getItem('opened')) {
-    await rendered();
-    const opened = await call('open_company', {file: BOOKS_FILE});
-    test('opened ' + opened.ok);
-    sessionStorage.setItem('opened', '1');
-    location.reload();
-    return;
-  }
-  await rendered();
-  await waitFor(() => document.querySelector('nav.sidebar'));
   for (const href of ['/payables', '/payables/vendors', '/payables/payments', '/payables/payments/new',
                       '/payables/refunds/new', '/payables/opening', '/payables/aging', '/payables/owner',
                       '/payables/vendors/new', '/payables/bills/new', '/payables/payments/PAYMENT']) {
@@ -137,7 +119,7 @@ const char* visit_script = R"JS(
   const printed = await waitFor(() => window.__bexlorPrinted, 300);
   test('printed ' + printed);
   quit(0);
-)JS";
+)JS");
 
 struct Word {
   double x_min, y_min, x_max, y_max;

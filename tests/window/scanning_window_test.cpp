@@ -35,25 +35,7 @@ void write_photo(const std::filesystem::path& path) {
   g_object_unref(photo);
 }
 
-const char* drop_script = R"JS(
-  const waitFor = async (find, tries = 150) => {
-    for (let i = 0; i < tries; i++) {
-      const found = find();
-      if (found) return found;
-      await sleep(100);
-    }
-    return null;
-  };
-  if (!sessionStorage.getItem('opened')) {
-    await rendered();
-    const opened = await call('open_company', {file: BOOKS_FILE});
-    test('opened ' + opened.ok);
-    sessionStorage.setItem('opened', '1');
-    location.reload();
-    return;
-  }
-  await rendered();
-  await waitFor(() => document.querySelector('nav.sidebar'));
+const std::string drop_script = books_opened_first(R"JS(
   const link = document.createElement('a');
   link.href = '/payables/scan';
   document.querySelector('main').append(link);
@@ -85,7 +67,7 @@ const char* drop_script = R"JS(
   await sleep(300);
   test('at ' + location.href);
   quit(0);
-)JS";
+)JS");
 
 }  // namespace
 

@@ -122,6 +122,29 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
     text.replace(at, from.size(), to);
 }
 
+std::string books_opened_first(const std::string& body) {
+  return R"JS(
+  const waitFor = async (find, tries = 150) => {
+    for (let i = 0; i < tries; i++) {
+      const found = find();
+      if (found) return found;
+      await sleep(100);
+    }
+    return null;
+  };
+  if (!sessionStorage.getItem('opened')) {
+    await rendered();
+    const opened = await call('open_company', {file: BOOKS_FILE});
+    test('opened ' + opened.ok);
+    sessionStorage.setItem('opened', '1');
+    location.reload();
+    return;
+  }
+  await rendered();
+  await waitFor(() => document.querySelector('nav.sidebar'));
+)JS" + body;
+}
+
 const char* const invoice_pdf =
     "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 "
     ">>\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font "
