@@ -74,7 +74,15 @@ std::optional<std::int64_t> cents(const std::string& cell) {
 
 }  // namespace
 
-std::string tidy(std::string_view text) { return text::collapse_white_space(text); }
+std::string tidy(std::string_view text) {
+  // Printable ASCII with single spaces between words is tidy already.
+  bool plain = text.empty() || (text.front() != ' ' && text.back() != ' ');
+  for (std::size_t i = 0; plain && i < text.size(); ++i) {
+    auto u = static_cast<unsigned char>(text[i]);
+    plain = u >= 0x20 && u <= 0x7E && !(u == ' ' && text[i + 1] == ' ');
+  }
+  return plain ? std::string(text) : text::collapse_white_space(text);
+}
 
 Result<Table> Table::parse(std::string_view bytes) {
   auto records = csv::read_cells(bytes);

@@ -29,42 +29,21 @@ Result<AccountsByName> place_accounts(db::Connection& conn, const Plan& plan, Im
   auto used = quickbooks::used_numbers(chart);
   AccountsByName placed;
   for (const auto& row : plan.accounts) {
-    std::int64_t id = 0;
-    if (row.existing_id) {
-      BEX_ASSIGN(int changed, conn.execute("UPDATE accounts SET is_active = 1 WHERE id = ?1", *row.existing_id));
-      if (changed == 0) return invalid("The account chosen for " + row.wave_name + " no longer exists.");
-      id = *row.existing_id;
-      ++result.accounts_matched;
-    } else {
-      if (row.account_type.empty()) return invalid("Choose an account type for " + row.wave_name + ".");
-      std::string number = text::trim_white_space(row.new_number);
-      if (number.empty()) number = quickbooks::free_number(row.account_type, used);
-      std::string name = text::trim_white_space(row.new_name).empty() ? row.wave_name : row.new_name;
-      auto created = ledger::create_account(conn, {number, name, row.account_type, std::nullopt});
-      if (!created) return invalid(row.wave_name + ": " + created.error().message());
-      used.insert(number);
-      id = *created;
-      ++result.accounts_created;
-    }
-    placed[row.wave_name] = id;
+    BEX_ASSIGN(auto outcome, quickbooks::place_account(conn, {row.wave_name, row.existing_id, row.new_number,
+                                                              row.new_name, row.account_type},
+                                                       used));
+    // A refusal and a database failure alike carry the account's name.
+    if (!outcome) return invalid(row.wave_name + ": " + outcome.error().message());
+    ++(outcome->created ? result.accounts_created : result.accounts_matched);
+    placed[row.wave_name] = outcome->id;
   }
   return placed;
 }
 
-Status deactivate_unused(db::Connection& conn, const AccountsByName& placed, ImportResult& result) {
-  std::unordered_set<std::int64_t> kept;
-  for (const auto& [name, id] : placed) kept.insert(id);
-  BEX_ASSIGN(auto chart, quickbooks::existing_accounts(conn));
-  for (const auto& account : chart) {
-    if (account.is_system || kept.contains(account.id)) continue;
-    BEX_ASSIGN(auto used, db::rows::aggregate(conn, "SELECT EXISTS (SELECT 1 FROM journal_lines WHERE account_id = ?1)",
-                                              account.id));
-    if (used) continue;
-    BEX_ASSIGN(int changed,
-               conn.execute("UPDATE accounts SET is_active = 0 WHERE id = ?1 AND is_active = 1", account.id));
-    result.accounts_deactivated += changed;
-  }
-  return {};
+std::unordered_set<std::int64_t> ids_of(const AccountsByName& placed) {
+  std::unordered_set<std::int64_t> out;
+  for (const auto& [name, id] : placed) out.insert(id);
+  return out;
 }
 
 struct TaxAccounts {
@@ -137,36 +116,33 @@ Result<std::optional<std::int64_t>> contact_id(db::Connection& conn, std::string
       conn, sql, [](const db::Statement& row) { return db::rows::int64(row, 0); }, text::trim_white_space(name));
 }
 
+// The details vendors and customers share.
+template <class Record>
+Record record_of(const Contact& c) {
+  Record r;
+  r.name = c.name;
+  r.contact_name = c.contact_name;
+  r.email = c.email;
+  r.phone = c.phone;
+  r.address_line1 = c.address_line1;
+  r.address_line2 = c.address_line2;
+  r.city = c.city;
+  r.province = c.province;
+  r.postal_code = c.postal_code;
+  r.terms_days = 30;
+  return r;
+}
+
 Result<std::int64_t> save_vendor(db::Connection& conn, const Contact& c) {
-  payables::vendors::Vendor v;
-  v.name = c.name;
-  v.contact_name = c.contact_name;
-  v.email = c.email;
-  v.phone = c.phone;
-  v.address_line1 = c.address_line1;
-  v.address_line2 = c.address_line2;
-  v.city = c.city;
-  v.province = c.province;
-  v.postal_code = c.postal_code;
+  auto v = record_of<payables::vendors::Vendor>(c);
   v.account_number = c.account_number;
-  v.terms_days = 30;
   auto id = payables::vendors::save(conn, v);
   if (!id) return fail(named("Vendor " + c.name + ": ", id.error()));
   return id;
 }
 
 Result<std::int64_t> save_customer(db::Connection& conn, const Contact& c) {
-  sales::customers::Customer customer;
-  customer.name = c.name;
-  customer.contact_name = c.contact_name;
-  customer.email = c.email;
-  customer.phone = c.phone;
-  customer.address_line1 = c.address_line1;
-  customer.address_line2 = c.address_line2;
-  customer.city = c.city;
-  customer.province = c.province;
-  customer.postal_code = c.postal_code;
-  customer.terms_days = 30;
+  auto customer = record_of<sales::customers::Customer>(c);
   auto id = sales::customers::save(conn, customer);
   if (id) return id;
   // Only a refusal is worth a second try: after a database failure SQLite may already have
@@ -259,7 +235,9 @@ Result<ImportResult> apply_in(db::Connection& conn, const Plan& plan, const Expo
   BEX_ASSIGN(auto imported, imported_ids(conn));
   BEX_ASSIGN(auto placed, place_accounts(conn, plan, result));
   BEX_ASSIGN(auto tax, tax_accounts(conn, plan));
-  if (plan.deactivate_unused) BEX_TRY(deactivate_unused(conn, placed, result));
+  if (plan.deactivate_unused) {
+    BEX_ASSIGN(result.accounts_deactivated, quickbooks::deactivate_unused(conn, ids_of(placed)));
+  }
   if (plan.include_transactions) BEX_TRY(post_transactions(conn, wave_export, placed, tax, imported, result));
 
   BEX_ASSIGN(auto enabled, modules::enabled(conn));
