@@ -56,8 +56,8 @@ std::vector<export_files::Row> history() {
       }
       case 1: {
         std::string vendor = "Vendor " + std::to_string(i % vendor_count);
-        rows.push_back({id, date, memo, "Goods", money_text(net), "", "", vendor, "Expense", "Operating Expense",
-                        expense, ""});
+        rows.push_back(
+            {id, date, memo, "Goods", money_text(net), "", "", vendor, "Expense", "Operating Expense", expense, ""});
         rows.push_back({id, date, "", "HST", money_text(hst), "", "", vendor, "Liability", tax, "HST", ""});
         rows.push_back({id, date, "", "", "", money_text(total), "", vendor, "Liability", "System Payable Bill",
                         "Accounts Payable", ""});
@@ -75,7 +75,8 @@ std::vector<export_files::Row> history() {
 std::string contacts_csv(const char* column, const char* word, int count) {
   std::string out = std::string(column) + ",email,phone,city\n";
   for (int i = 0; i < count; ++i)
-    out += std::string(word) + " " + std::to_string(i) + ",c" + std::to_string(i) + "@example.ca,902-555-0147,Halifax\n";
+    out +=
+        std::string(word) + " " + std::to_string(i) + ",c" + std::to_string(i) + "@example.ca,902-555-0147,Halifax\n";
   return out;
 }
 
@@ -100,7 +101,8 @@ const Data& data() {
                             {{"accounting.csv", accounting}, {"vendors.csv", vendors}, {"customers.csv", customers}});
     out.template_file = out.dir / "template.sqlite";
     auto conn = must(db::open(out.template_file));
-    must(conn.execute("INSERT OR REPLACE INTO company_info (id, name, fiscal_year_start_month) VALUES (1, 'Bench', 1)"));
+    must(
+        conn.execute("INSERT OR REPLACE INTO company_info (id, name, fiscal_year_start_month) VALUES (1, 'Bench', 1)"));
     must(modules::set_enabled(conn, {"sales_tax", "purchases", "sales"}));
     return out;
   }();
@@ -162,8 +164,9 @@ void BM_ImportFloor(benchmark::State& state) {
     auto read = must(wave::read_export(data().zip));
     must(conn.exec("BEGIN"));
     auto entry = must(conn.prepare("INSERT INTO journal_entries (date, memo, source) VALUES (?1, ?2, 'manual')"));
-    auto line = must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, "
-                                  "credit_cents) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    auto line =
+        must(conn.prepare("INSERT INTO journal_lines (entry_id, account_id, description, debit_cents, "
+                          "credit_cents) VALUES (?1, ?2, ?3, ?4, ?5)"));
     auto record = must(conn.prepare("INSERT INTO wave_imports (transaction_id, journal_entry_id) VALUES (?1, ?2)"));
     for (const auto& t : read.transactions) {
       must(entry.bind_all(t.date, t.description));

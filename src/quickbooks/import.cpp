@@ -47,8 +47,9 @@ Result<AccountsByName> place_accounts(db::Connection& conn, const Plan& plan, Im
   UsedNumbers used = used_numbers(chart);
   AccountsByName placed;
   for (const auto& row : plan.accounts) {
-    BEX_ASSIGN(auto outcome,
-               place_account(conn, {row.qb_name, row.existing_id, row.new_number, row.new_name, row.account_type}, used));
+    BEX_ASSIGN(
+        auto outcome,
+        place_account(conn, {row.qb_name, row.existing_id, row.new_number, row.new_name, row.account_type}, used));
     if (!outcome) {
       if (outcome.error().kind() != Error::Kind::Invalid) return fail(outcome.error());
       return invalid(row.qb_name + ": " + outcome.error().message());

@@ -80,9 +80,8 @@ Result<std::unordered_set<std::string>> imported_ids(db::Connection& conn) {
 }
 
 Result<bool> name_exists(db::Connection& conn, std::string_view table, std::string_view name) {
-  const std::string sql =
-      table == "vendors" ? "SELECT EXISTS (SELECT 1 FROM vendors WHERE name = ?1 COLLATE NOCASE)"
-                         : "SELECT EXISTS (SELECT 1 FROM customers WHERE name = ?1 COLLATE NOCASE)";
+  const std::string sql = table == "vendors" ? "SELECT EXISTS (SELECT 1 FROM vendors WHERE name = ?1 COLLATE NOCASE)"
+                                             : "SELECT EXISTS (SELECT 1 FROM customers WHERE name = ?1 COLLATE NOCASE)";
   BEX_ASSIGN(auto found, db::rows::aggregate(conn, sql, text::trim_white_space(name)));
   return found != 0;
 }

@@ -29,9 +29,9 @@ Result<AccountsByName> place_accounts(db::Connection& conn, const Plan& plan, Im
   auto used = quickbooks::used_numbers(chart);
   AccountsByName placed;
   for (const auto& row : plan.accounts) {
-    BEX_ASSIGN(auto outcome, quickbooks::place_account(conn, {row.wave_name, row.existing_id, row.new_number,
-                                                              row.new_name, row.account_type},
-                                                       used));
+    BEX_ASSIGN(auto outcome,
+               quickbooks::place_account(
+                   conn, {row.wave_name, row.existing_id, row.new_number, row.new_name, row.account_type}, used));
     // A refusal and a database failure alike carry the account's name.
     if (!outcome) return invalid(row.wave_name + ": " + outcome.error().message());
     ++(outcome->created ? result.accounts_created : result.accounts_matched);
@@ -182,8 +182,8 @@ Status set_up_openings(db::Connection& conn, const Export& wave_export, bool pur
   BEX_ASSIGN(auto balances, open_balances(conn, wave_export.transactions));
   const std::string& last_date = wave_export.transactions.back().date;
   BEX_ASSIGN(auto opening_equity, ledger::account_id_by_number(conn, "3900"));
-  ledger::NewJournalEntry correcting{last_date, "Unpaid bills and invoices from Wave, already in the imported history",
-                                     {}};
+  ledger::NewJournalEntry correcting{
+      last_date, "Unpaid bills and invoices from Wave, already in the imported history", {}};
   if (purchases && !balances.vendors.empty()) {
     std::vector<payables::bills::OpeningBalance> rows;
     money::Sum total;
@@ -220,7 +220,8 @@ Status set_up_openings(db::Connection& conn, const Export& wave_export, bool pur
       correcting.lines.push_back({receivables, what, 0, total.total()});
     }
   }
-  if (!correcting.lines.empty()) BEX_TRY(ledger::insert_journal_entry(conn, correcting, source::wave_opening, std::nullopt));
+  if (!correcting.lines.empty())
+    BEX_TRY(ledger::insert_journal_entry(conn, correcting, source::wave_opening, std::nullopt));
   return {};
 }
 
@@ -244,9 +245,9 @@ Result<ImportResult> apply_in(db::Connection& conn, const Plan& plan, const Expo
   const bool purchases = has(enabled, "purchases"), sales = has(enabled, "sales");
   ContactIds vendors, customers;
   if (purchases) {
-    BEX_ASSIGN(vendors, add_contacts(conn, "vendors",
-                                     all_contacts(wave_export.vendors, line_vendors(wave_export.transactions)),
-                                     save_vendor, result.vendors_created));
+    BEX_ASSIGN(vendors,
+               add_contacts(conn, "vendors", all_contacts(wave_export.vendors, line_vendors(wave_export.transactions)),
+                            save_vendor, result.vendors_created));
   }
   if (sales) {
     BEX_ASSIGN(customers, add_contacts(conn, "customers",

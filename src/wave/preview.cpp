@@ -23,7 +23,8 @@ std::string proposed_type(const std::string& group, const std::string& type) {
   if (group == "liability" || group == "liabilities") return "liability";
   if (group == "equity") return "equity";
   if (group == "income") return "revenue";
-  if (group == "expense" || group == "expenses") return contains(type, "cost of goods sold") ? "cost_of_sales" : "expense";
+  if (group == "expense" || group == "expenses")
+    return contains(type, "cost of goods sold") ? "cost_of_sales" : "expense";
   return "";
 }
 
@@ -34,8 +35,8 @@ std::string fixed_number(const Line& l, const std::string& group, const std::str
   if (type.starts_with("retained earnings") || name == "retained earnings") return "3100";
   if (contains(name, "opening balance") && group == "equity") return "3900";
   if (contains(type, "owner") && (contains(name, "drawing") || contains(name, "dividend"))) return "3200";
-  if (contains(type, "owner") && (contains(name, "investment") || contains(name, "contribution") ||
-                                  contains(name, "capital")))
+  if (contains(type, "owner") &&
+      (contains(name, "investment") || contains(name, "contribution") || contains(name, "capital")))
     return "3000";
   return "";
 }
@@ -184,8 +185,7 @@ Result<Preview> preview(db::Connection& conn, const std::string& path) {
 
   BEX_ASSIGN(auto enabled, modules::enabled(conn));
   const bool purchases = has(enabled, "purchases"), sales = has(enabled, "sales");
-  BEX_TRY(sort_contacts(conn, "vendors",
-                        all_contacts(wave_export.vendors, line_vendors(wave_export.transactions)),
+  BEX_TRY(sort_contacts(conn, "vendors", all_contacts(wave_export.vendors, line_vendors(wave_export.transactions)),
                         out.existing_vendors, out.new_vendors));
   BEX_TRY(sort_contacts(conn, "customers",
                         all_contacts(wave_export.customers, line_customers(wave_export.transactions)),
@@ -197,7 +197,8 @@ Result<Preview> preview(db::Connection& conn, const std::string& path) {
     out.customer_balances = std::move(balances.customers);
   }
   if (!purchases && (!out.new_vendors.empty() || !out.vendor_balances.empty())) {
-    out.notes.push_back("Turn on Purchases & Payables under Settings → Features to bring in vendors and unpaid bills too.");
+    out.notes.push_back(
+        "Turn on Purchases & Payables under Settings → Features to bring in vendors and unpaid bills too.");
     out.new_vendors.clear();
     out.vendor_balances.clear();
   }
@@ -206,11 +207,13 @@ Result<Preview> preview(db::Connection& conn, const std::string& path) {
                                [](const OpenBalance& b) { return b.amount_cents < 0; });
     if (credit != out.customer_balances.end()) {
       BEX_ASSIGN(auto owed, money::neg(credit->amount_cents));
-      out.notes.push_back(credit->name + " has a credit of " + quickbooks::money(owed) +
-                          " in Wave. Credits aren't brought in as invoices; record it as a payment received from them.");
+      out.notes.push_back(
+          credit->name + " has a credit of " + quickbooks::money(owed) +
+          " in Wave. Credits aren't brought in as invoices; record it as a payment received from them.");
     }
   } else if (!out.new_customers.empty() || !out.customer_balances.empty()) {
-    out.notes.push_back("Turn on Sales & Invoicing under Settings → Features to bring in customers and unpaid invoices too.");
+    out.notes.push_back(
+        "Turn on Sales & Invoicing under Settings → Features to bring in customers and unpaid invoices too.");
     out.new_customers.clear();
     out.customer_balances.clear();
   }

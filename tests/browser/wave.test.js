@@ -19,12 +19,51 @@ const tax = 'Sales Tax on Sales and Purchases';
 const rows = [
   ['T1', '2024-01-05', 'Owner investment', '', '5000.00', '', '', '', 'Asset', cash, 'Chequing', '1001'],
   ['T1', '2024-01-05', '', '', '', '5000.00', '', '', 'Equity', 'Business Owner Contribution', 'Owner Investment', ''],
-  ['T2', '2024-01-10', 'Invoice 1', '', '1130.00', '', 'Élan Ltée', '', 'Asset', 'System Receivable Invoice', 'Accounts Receivable', ''],
+  [
+    'T2',
+    '2024-01-10',
+    'Invoice 1',
+    '',
+    '1130.00',
+    '',
+    'Élan Ltée',
+    '',
+    'Asset',
+    'System Receivable Invoice',
+    'Accounts Receivable',
+    ''
+  ],
   ['T2', '2024-01-10', '', '', '', '1000.00', 'Élan Ltée', '', 'Income', 'Income', 'Design Income', '4010'],
   ['T2', '2024-01-10', '', '', '', '130.00', 'Élan Ltée', '', 'Liability', tax, 'HST', ''],
-  ['T3', '2024-01-15', 'Bill 77', '', '200.00', '', '', 'Granite Hardware', 'Expense', 'Operating Expense', 'Office Supplies', ''],
+  [
+    'T3',
+    '2024-01-15',
+    'Bill 77',
+    '',
+    '200.00',
+    '',
+    '',
+    'Granite Hardware',
+    'Expense',
+    'Operating Expense',
+    'Office Supplies',
+    ''
+  ],
   ['T3', '2024-01-15', '', '', '26.00', '', '', 'Granite Hardware', 'Liability', tax, 'HST', ''],
-  ['T3', '2024-01-15', '', '', '', '226.00', '', 'Granite Hardware', 'Liability', 'System Payable Bill', 'Accounts Payable', ''],
+  [
+    'T3',
+    '2024-01-15',
+    '',
+    '',
+    '',
+    '226.00',
+    '',
+    'Granite Hardware',
+    'Liability',
+    'System Payable Bill',
+    'Accounts Payable',
+    ''
+  ],
   ['T4', '2024-01-25', 'Mystery', '', '1.00', '', '', '', 'Asset', cash, 'Chequing', '1001'],
   ['T4', '2024-01-25', '', '', '', '1.00', '', '', 'Other', '', 'Mystery Account', '']
 ];
@@ -77,9 +116,11 @@ test('an export is read, reviewed through every state, imported, and read again'
     await page.getByText('HST is split three ways', { exact: false }).waitFor();
     await page.getByText('1 new vendor and 1 new customer.').waitFor();
     await page.getByRole('heading', { name: 'Still unpaid at the end of the export' }).waitFor();
-    await page.getByText('Each becomes an opening balance in Payables or Receivables, dated January 25, 2024,', {
-      exact: false
-    }).waitFor();
+    await page
+      .getByText('Each becomes an opening balance in Payables or Receivables, dated January 25, 2024,', {
+        exact: false
+      })
+      .waitFor();
     await page.getByRole('row', { name: /Granite Hardware You owe them \$226\.00/ }).waitFor();
     await page.getByRole('row', { name: /Élan Ltée Owes you \$1,130\.00/ }).waitFor();
 
@@ -134,13 +175,23 @@ test('an export is read, reviewed through every state, imported, and read again'
     assert.equal(sent.accounts.find((r) => r.waveName === 'Mystery Account').accountType, 'expense');
     const result = page.locator('ul.result');
     await result.getByText('4 transactions posted, January 5, 2024 to January 25, 2024.').waitFor();
-    await result.getByText(/^3 new accounts; 5 matched to accounts already in your chart; \d+ unused starter accounts? marked inactive\.$/).waitFor();
+    await result
+      .getByText(
+        /^3 new accounts; 5 matched to accounts already in your chart; \d+ unused starter accounts? marked inactive\.$/
+      )
+      .waitFor();
     await result.getByText('1 vendor added.').waitFor();
     await result.getByText('1 customer added.').waitFor();
     await result.getByText('1 unpaid bill set up in Payables.').waitFor();
     await result.getByText('1 unpaid invoice set up in Receivables.').waitFor();
-    assert.equal(await page.locator('p.links').getByRole('link', { name: 'Balance Sheet' }).getAttribute('href'), '/reports/balance-sheet');
-    assert.equal(await page.locator('p.links').getByRole('link', { name: 'General Journal' }).getAttribute('href'), '/journal');
+    assert.equal(
+      await page.locator('p.links').getByRole('link', { name: 'Balance Sheet' }).getAttribute('href'),
+      '/reports/balance-sheet'
+    );
+    assert.equal(
+      await page.locator('p.links').getByRole('link', { name: 'General Journal' }).getAttribute('href'),
+      '/journal'
+    );
     await screenshot(page, 'wave-result.png');
 
     await page.getByRole('button', { name: 'Done' }).click();
@@ -152,7 +203,11 @@ test('an export is read, reviewed through every state, imported, and read again'
     await page.getByRole('button', { name: 'Choose file…' }).click();
     await read.click();
     await page.getByText('Everything in this export is already in the books.').waitFor();
-    await page.getByText('0 transactions to bring in, January 5, 2024 to January 25, 2024. 4 transactions were imported before and will be left as they are.').waitFor();
+    await page
+      .getByText(
+        '0 transactions to bring in, January 5, 2024 to January 25, 2024. 4 transactions were imported before and will be left as they are.'
+      )
+      .waitFor();
     await page.getByLabel('Where Mystery Account goes').selectOption(byNumber('6190'));
     assert.ok(await importButton.isDisabled());
     await page.getByRole('radio', { name: /Only accounts, vendors and customers/ }).click();

@@ -17,9 +17,9 @@ struct Company {
   std::map<std::string, std::int64_t> ids;
 
   Company() {
-    auto created = host.ok("create_company", {{"name", "Northwind Trading"},
-                                              {"fiscalYearStartMonth", 1},
-                                              {"modules", {"sales_tax", "purchases", "sales"}}});
+    auto created = host.ok(
+        "create_company",
+        {{"name", "Northwind Trading"}, {"fiscalYearStartMonth", 1}, {"modules", {"sales_tax", "purchases", "sales"}}});
     file = home.path() / "data" / "ca.bexlor.accounting" / "companies" / created["file"].get<std::string>();
     host.ok("open_company", {{"file", created["file"]}});
     for (const auto& a : host.ok("list_accounts", Json::object())) ids[a["number"]] = a["id"];
@@ -39,17 +39,18 @@ struct Company {
     return value ? *value : -1;
   }
   std::int64_t balance(const std::string& account_number) {
-    return number("SELECT coalesce(sum(debit_cents - credit_cents), 0) FROM journal_lines l JOIN accounts a ON a.id "
-                  "= l.account_id WHERE a.number = '" +
-                  account_number + "'");
+    return number(
+        "SELECT coalesce(sum(debit_cents - credit_cents), 0) FROM journal_lines l JOIN accounts a ON a.id "
+        "= l.account_id WHERE a.number = '" +
+        account_number + "'");
   }
 };
 
 Json account(const std::string& name, const std::string& group, const std::string& type, Json existing,
              const std::string& number, const std::string& chart_type, bool tax, std::int64_t balance, int lines) {
-  return {{"waveName", name},     {"waveGroup", group},         {"waveType", type},   {"existingId", existing},
-          {"newNumber", number},  {"newName", name},            {"accountType", chart_type},
-          {"salesTax", tax},      {"balanceCents", balance},    {"lineCount", lines}};
+  return {{"waveName", name},        {"waveGroup", group}, {"waveType", type},          {"existingId", existing},
+          {"newNumber", number},     {"newName", name},    {"accountType", chart_type}, {"salesTax", tax},
+          {"balanceCents", balance}, {"lineCount", lines}};
 }
 
 TEST(WaveHost, APreviewGivesThePlanAndChangesNothing) {
@@ -74,7 +75,8 @@ TEST(WaveHost, APreviewGivesThePlanAndChangesNothing) {
       account("Office Supplies", "Expense", "Operating Expense", ids["6170"], "", "expense", false, 49000, 2),
   });
   Json expected = {
-      {"plan", {{"path", path}, {"accounts", expected_accounts}, {"deactivateUnused", true}, {"includeTransactions", true}}},
+      {"plan",
+       {{"path", path}, {"accounts", expected_accounts}, {"deactivateUnused", true}, {"includeTransactions", true}}},
       {"notes",
        {"Wave has Visa Business under Cash and Bank, but it looks like a credit card, so it's set to come in as a "
         "liability: what you owe on it. Change it back to an asset if it isn't a credit card.",
@@ -164,8 +166,8 @@ TEST(WaveHost, AnImportPostsTheHistoryOnceAndANewerExportOnlyWhatIsNew) {
   auto rows = export_files::sample_rows();
   rows.push_back({"T9", "2024-03-01", "March sale", "", "226.00", "", "New Client", "", "Asset",
                   "System Receivable Invoice", "Accounts Receivable", ""});
-  rows.push_back({"T9", "2024-03-01", "", "", "", "226.00", "New Client", "", "Income", "Income", "Design Income",
-                  "4010"});
+  rows.push_back(
+      {"T9", "2024-03-01", "", "", "", "226.00", "New Client", "", "Income", "Income", "Design Income", "4010"});
   auto newer = company.write_export(rows, "newer.zip");
   Json third_plan = company.host.ok("wave_preview", {{"path", newer}});
   EXPECT_EQ(third_plan["newTransactions"], 1);
@@ -187,8 +189,9 @@ TEST(WaveHost, ATransactionInTheLockedPeriodFailsTheImportAndLeavesEverything) {
   Json answer = company.host.invoke("wave_import", {{"plan", plan}});
   ASSERT_TRUE(answer.contains("err")) << answer.dump();
   const std::string message = answer["err"];
-  EXPECT_TRUE(message.starts_with("Wave transaction on 2024-01-05 (Owner's investment, \"seed\" money first): The "
-                                  "books are locked through 2024-01-31"))
+  EXPECT_TRUE(
+      message.starts_with("Wave transaction on 2024-01-05 (Owner's investment, \"seed\" money first): The "
+                          "books are locked through 2024-01-31"))
       << message;
   EXPECT_EQ(company.tables(), before);
 }
@@ -199,8 +202,9 @@ TEST(WaveHost, APlanThatIsntOneIsRefusedBeforeAnyWork) {
   Json answer = company.host.invoke("wave_import", {{"plan", {{"path", "x.zip"}, {"deactivateUnused", false}}}});
   EXPECT_TRUE(answer.contains("err"));
   answer = company.host.invoke("wave_preview", {{"path", (company.home.path() / "none.txt").string()}});
-  EXPECT_EQ(answer["err"],
-            "Choose the .zip that Wave's \"Export all transactions as CSV\" downloads, or the accounting.csv inside it.");
+  EXPECT_EQ(
+      answer["err"],
+      "Choose the .zip that Wave's \"Export all transactions as CSV\" downloads, or the accounting.csv inside it.");
   EXPECT_EQ(company.tables(), before);
 }
 

@@ -36,9 +36,29 @@ inline std::string accounting_csv(const std::vector<Row>& rows, const std::strin
   std::string out = accounting_header;
   if (line_end != "\n") out.replace(out.size() - 1, 1, line_end);
   for (const auto& r : rows) {
-    std::vector<std::string> cells = {r.id, "L", r.date, r.description, r.line_description, "", r.debit, r.credit,
-                                      "", r.customer, r.vendor, "", "", "", "", "", "", "2025-01-01 10:00:00",
-                                      "", r.group, r.type, r.account, r.account_id};
+    std::vector<std::string> cells = {r.id,
+                                      "L",
+                                      r.date,
+                                      r.description,
+                                      r.line_description,
+                                      "",
+                                      r.debit,
+                                      r.credit,
+                                      "",
+                                      r.customer,
+                                      r.vendor,
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "2025-01-01 10:00:00",
+                                      "",
+                                      r.group,
+                                      r.type,
+                                      r.account,
+                                      r.account_id};
     for (std::size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + csv_field(cells[i]);
     out += line_end;
   }
@@ -61,8 +81,8 @@ inline std::vector<Row> sample_rows() {
       {"T2", "2024-01-10", "", "Design work", "", "1000.00", "élan ltée", "", "Income", "Income", "Design Income",
        "4010"},
       {"T2", "2024-01-10", "", "HST", "", "130.00", "élan ltée", "", "Liability", tax, "HST", ""},
-      {"T3", "2024-01-15", "Bill 77", "Shelving", "200.00", "", "", "GRANITE HARDWARE", "Expense",
-       "Operating Expense", "Office Supplies", ""},
+      {"T3", "2024-01-15", "Bill 77", "Shelving", "200.00", "", "", "GRANITE HARDWARE", "Expense", "Operating Expense",
+       "Office Supplies", ""},
       {"T3", "2024-01-15", "", "HST", "26.00", "", "", "GRANITE HARDWARE", "Liability", tax, "HST", ""},
       {"T3", "2024-01-15", "", "", "", "226.00", "", "GRANITE HARDWARE", "Liability", ap, "Accounts Payable", ""},
       {"T4", "2024-01-20", "Lunch", "", "50.00", "", "", "", "Expense", "Operating Expense", "Meals", ""},

@@ -32,9 +32,10 @@ struct Books : testing_support::CompanyFile {
     return r ? *r : wave::ImportResult{};
   }
   std::int64_t balance(const std::string& number) {
-    return count("SELECT coalesce(sum(debit_cents - credit_cents), 0) FROM journal_lines l JOIN accounts a ON "
-                 "a.id = l.account_id WHERE a.number = '" +
-                 number + "'");
+    return count(
+        "SELECT coalesce(sum(debit_cents - credit_cents), 0) FROM journal_lines l JOIN accounts a ON "
+        "a.id = l.account_id WHERE a.number = '" +
+        number + "'");
   }
 };
 
@@ -71,9 +72,10 @@ TEST(WaveImport, ContactsOnlyAndModulesOffBringInWhatTheyMay) {
   auto preview = books.preview(path);
   EXPECT_TRUE(preview.new_vendors.empty());
   EXPECT_TRUE(preview.vendor_balances.empty());
-  EXPECT_NE(std::find(preview.notes.begin(), preview.notes.end(),
-                      "Turn on Purchases & Payables under Settings → Features to bring in vendors and unpaid bills too."),
-            preview.notes.end());
+  EXPECT_NE(
+      std::find(preview.notes.begin(), preview.notes.end(),
+                "Turn on Purchases & Payables under Settings → Features to bring in vendors and unpaid bills too."),
+      preview.notes.end());
   preview.plan.include_transactions = false;
   auto result = books.import(preview.plan);
   EXPECT_EQ(result.entries_posted, 0);
@@ -117,8 +119,9 @@ TEST(WaveImport, PlanRowsThatNoLongerHoldAreRefusedAndNothingStays) {
             "Chequing: Account number 2000 is already in use.");
   EXPECT_EQ(refused([&](wave::Plan& p) { p.path = (books.dir.path() / "gone.zip").string(); }).substr(0, 30),
             "Couldn't read the Wave export:");
-  ASSERT_TRUE(books.conn.execute("INSERT INTO company_info (id, name, copy_id, copy_made_at, copy_base_entry_id, "
-                                 "copy_base_account_id) VALUES (1, 'Northwind', 'c0ffee', '2025-01-01', 0, 100)"));
+  ASSERT_TRUE(
+      books.conn.execute("INSERT INTO company_info (id, name, copy_id, copy_made_at, copy_base_entry_id, "
+                         "copy_base_account_id) VALUES (1, 'Northwind', 'c0ffee', '2025-01-01', 0, 100)"));
   before = testing_support::all_rows(books.conn);
   const std::string copy = "Importing from Wave isn't available in an accountant's copy.";
   EXPECT_EQ(failure(wave::preview(books.conn, path.string())), copy);
@@ -146,8 +149,9 @@ TEST(WaveImport, ADatabaseFailureOnACustomerEndsTheImportWithoutASecondTry) {
   Books books;
   books.modules_on({"sales_tax", "purchases", "sales"});
   auto plan = books.preview(books.write_export(export_files::sample_rows())).plan;
-  ASSERT_TRUE(books.conn.execute("CREATE TEMP TRIGGER no_customers BEFORE INSERT ON customers BEGIN SELECT "
-                                 "RAISE(ABORT, 'customers are read-only'); END"));
+  ASSERT_TRUE(
+      books.conn.execute("CREATE TEMP TRIGGER no_customers BEFORE INSERT ON customers BEGIN SELECT "
+                         "RAISE(ABORT, 'customers are read-only'); END"));
   auto before = testing_support::all_rows(books.conn);
   auto r = wave::apply(books.conn, plan);
   EXPECT_EQ(failure(r), "customers are read-only");

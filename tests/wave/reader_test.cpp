@@ -73,12 +73,13 @@ TEST(WaveReader, TheZipAndTheLooseFilesGiveTheSameExport) {
 TEST(WaveReader, EntriesAreFoundByBaseNameInAnyFolderAndCaseTheLaterWinning) {
   Folder f;
   const std::string good = export_files::accounting_csv(export_files::sample_rows());
-  const std::string older = export_files::accounting_csv({{"X", "2020-01-01", "Old", "", "1", "", "", "", "Asset",
-                                                           "Cash and Bank", "Old", ""}});
+  const std::string older = export_files::accounting_csv(
+      {{"X", "2020-01-01", "Old", "", "1", "", "", "", "Asset", "Cash and Bank", "Old", ""}});
   // A BOM, CRLF line ends, a nested folder and a CP437 folder name ("Données" with é as 0x82).
   auto path = f.zip({{"readme.txt", "not read"},
                      {"first/accounting.csv", older},
-                     {"Donn\x82" "es/Wave Export/Accounting.CSV",
+                     {"Donn\x82"
+                      "es/Wave Export/Accounting.CSV",
                       "\xEF\xBB\xBF" + export_files::accounting_csv(export_files::sample_rows(), "\r\n")},
                      {"Vendors.csv", export_files::vendors_csv()},
                      {"x/customers.csv", export_files::customers_csv()}},
@@ -94,10 +95,12 @@ TEST(WaveReader, EntriesAreFoundByBaseNameInAnyFolderAndCaseTheLaterWinning) {
 
 TEST(WaveReader, FilesThatArentAnExportGiveTheirMessages) {
   Folder f;
-  EXPECT_EQ(message(f.file("export.txt", "x")),
-            "Choose the .zip that Wave's \"Export all transactions as CSV\" downloads, or the accounting.csv inside it.");
-  EXPECT_EQ(message(f.dir.path() / "nothing"),
-            "Choose the .zip that Wave's \"Export all transactions as CSV\" downloads, or the accounting.csv inside it.");
+  EXPECT_EQ(
+      message(f.file("export.txt", "x")),
+      "Choose the .zip that Wave's \"Export all transactions as CSV\" downloads, or the accounting.csv inside it.");
+  EXPECT_EQ(
+      message(f.dir.path() / "nothing"),
+      "Choose the .zip that Wave's \"Export all transactions as CSV\" downloads, or the accounting.csv inside it.");
   EXPECT_TRUE(message(f.dir.path() / "missing.csv").starts_with("Couldn't read the Wave export: "));
   EXPECT_TRUE(message(f.file("broken.zip", "PK not really")).starts_with("Couldn't read the Wave export: "));
   EXPECT_EQ(message(f.zip({{"vendors.csv", export_files::vendors_csv()}})),
@@ -106,7 +109,8 @@ TEST(WaveReader, FilesThatArentAnExportGiveTheirMessages) {
   EXPECT_EQ(message(f.file("a.csv", "Transaction ID,Account Name,Debit Amount,Credit Amount\nT,A,1,\n")),
             "That doesn't look like Wave's accounting.csv: it needs Transaction ID, Account Name, and Debit and Credit "
             "columns.");
-  EXPECT_EQ(message(f.file("b.csv", export_files::accounting_header)), "No transactions were found in the Wave export.");
+  EXPECT_EQ(message(f.file("b.csv", export_files::accounting_header)),
+            "No transactions were found in the Wave export.");
   EXPECT_EQ(message(f.file("c.csv", export_files::accounting_header + "T1,\"open")),
             "Couldn't read the Wave export: a quoted field is not closed");
 }
@@ -124,14 +128,13 @@ TEST(WaveReader, RowsBecomeLinesOfTransactionsInDateOrder) {
   Folder f;
   const std::string header =
       "\xEF\xBB\xBFTransaction   ID,Transaction Date,Account Name,Debit Amount,Credit Amount,Customer Name,Notes\n";
-  auto read = wave::read_export(f.file("accounting.csv", header +
-                                                           "A,2024-03-01 09:00,Cash,10.00,4.00,Ann,memo a\n"
-                                                           "B,2024-01-15,Cash,-5.00,,,\n"
-                                                           "A,2024-09-09,Sales,,6.00,,ignored\n"
-                                                           "C,2024-01-15,Cash,,,,\n"
-                                                           ",2024-01-01,Cash,1,,,\n"
-                                                           "D,2024-01-01,  ,1,,,\n"
-                                                           "E,2024-01-01,Cash,ten,,,\n"));
+  auto read = wave::read_export(f.file("accounting.csv", header + "A,2024-03-01 09:00,Cash,10.00,4.00,Ann,memo a\n"
+                                                                  "B,2024-01-15,Cash,-5.00,,,\n"
+                                                                  "A,2024-09-09,Sales,,6.00,,ignored\n"
+                                                                  "C,2024-01-15,Cash,,,,\n"
+                                                                  ",2024-01-01,Cash,1,,,\n"
+                                                                  "D,2024-01-01,  ,1,,,\n"
+                                                                  "E,2024-01-01,Cash,ten,,,\n"));
   ASSERT_TRUE(read) << failure(read);
   ASSERT_EQ(read->transactions.size(), 3u);
   EXPECT_EQ(read->transactions[0].id, "B");
