@@ -5,6 +5,7 @@
 #include <random>
 
 #include "export_files.hpp"
+#include "ledger/accounts.hpp"
 #include "modules/modules.hpp"
 #include "support/company_file.hpp"
 #include "support/table_rows.hpp"
@@ -204,6 +205,99 @@ TEST(WaveImport, MutatedAndTruncatedExportsGiveAResultOrAMessage) {
     ++answered;
   }
   EXPECT_GT(answered, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using export_files::Row;
+
+Row line(std::string id, std::string debit, std::string credit, std::string group, std::string type,
+         std::string account, std::string customer = "", std::string vendor = "", std::string account_id = "") {
+  return {id, "2024-05-01", "Entry " + id, "", debit, credit, customer, vendor, group, type, account, account_id};
+}
+
+TEST(WaveImport, CreditsFromVendorsAreBillsAndCreditsOfCustomersAreOnlyNoted) {
+  Books books;
+  books.modules_on({"sales_tax", "purchases", "sales"});
+  const std::string ap = "System Payable Bill", ar = "System Receivable Invoice";
+  auto path = books.write_export({
+      line("A", "", "500.00", "Liability", ap, "Accounts Payable", "", "Vendor A"),
+      line("A", "500.00", "", "Expense", "Operating Expense", "Rent"),
+      line("B", "500.00", "", "Liability", ap, "Accounts Payable", "", "Vendor B"),
+      line("B", "", "500.00", "Expense", "Operating Expense", "Rent"),
+      line("C", "", "100.00", "Asset", ar, "Accounts Receivable", "Carl"),
+      line("C", "100.00", "", "Income", "Income", "Sales"),
+      line("D", "200.00", "", "Asset", ar, "Accounts Receivable", "Dana"),
+      line("D", "", "200.00", "Income", "Income", "Sales"),
+      line("E", "", "0.50", "Asset", ar, "Accounts Receivable", "Able Co"),
+      line("E", "0.50", "", "Income", "Income", "Sales"),
+  });
+  auto preview = books.preview(path);
+  ASSERT_EQ(preview.customer_balances.size(), 3u);
+  EXPECT_EQ(preview.customer_balances[0].name, "Able Co");
+  const std::string note =
+      "Able Co has a credit of $0.50 in Wave. Credits aren't brought in as invoices; record it "
+      "as a payment received from them.";
+  EXPECT_EQ(std::count(preview.notes.begin(), preview.notes.end(), note), 1);
+  EXPECT_EQ(std::count_if(preview.notes.begin(), preview.notes.end(),
+                          [](const std::string& n) { return n.find("has a credit of") != std::string::npos; }),
+            1);
+
+  auto result = books.import(preview.plan);
+  EXPECT_EQ(result.bills_created, 2);
+  EXPECT_EQ(result.invoices_created, 1);
+  EXPECT_EQ(books.count("SELECT count(*) FROM bills WHERE is_credit = 1"), 1);
+  // The vendor amounts cancel, so only the invoice's correcting lines are posted.
+  EXPECT_EQ(books.count("SELECT count(*) FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id WHERE "
+                        "e.source = 'wave_opening'"),
+            2);
+  EXPECT_EQ(books.balance("1100"), 9950);
+  EXPECT_EQ(books.balance("3900"), 0);
+}
+
+TEST(WaveImport, ProposalsFollowTheChartAndTheirOwnRules) {
+  Books books;
+  books.modules_on({"sales_tax", "purchases", "sales"});
+  ASSERT_TRUE(ledger::create_account(books.conn, {"2450", "Visa  business", "liability", std::nullopt}));
+  auto path = books.write_export({
+      line("A", "10.00", "", "Asset", "Cash and Bank", "Visa Business"),
+      line("A", "", "10.00", "", "", "Mystery", "", "", "77"),
+      line("B", "10.00", "", "Asset", "Cash and Bank", "Amex Gold"),
+      line("B", "", "10.00", "Income", "Income", "Consulting", "", "", "4000"),
+      line("C", "10.00", "", "Liabilities", "System Payable Bill", "Accounts Payable"),
+      line("C", "", "10.00", "Expense", "Cost of Goods Sold", "Materials"),
+      line("D", "10.00", "", "Asset", "Cash and Bank", "MasterCard", "", "", "ABCDEFGHIJK"),
+      line("D", "", "10.00", "Equity", "Retained Earnings: Profit", "Profit"),
+  });
+  auto preview = books.preview(path);
+  std::map<std::string, wave::AccountMap> rows;
+  for (const auto& row : preview.plan.accounts) rows[row.wave_name] = row;
+  EXPECT_EQ(rows["Visa Business"].existing_id, books.account("2450"));
+  EXPECT_EQ(rows["Amex Gold"].account_type, "liability");
+  EXPECT_EQ(rows["Amex Gold"].new_number, "2410");
+  EXPECT_EQ(rows["MasterCard"].new_number, "2420");  // an id of 11 bytes isn't used
+  EXPECT_EQ(rows["Mystery"].account_type, "");
+  EXPECT_EQ(rows["Mystery"].new_number, "");
+  EXPECT_NE(rows["Consulting"].new_number, "4000");
+  EXPECT_TRUE(rows["Consulting"].new_number.starts_with("4"));
+  EXPECT_EQ(rows["Accounts Payable"].existing_id, books.account("2000"));  // by its name, not as payables
+  EXPECT_EQ(rows["Accounts Payable"].account_type, "liability");
+  EXPECT_EQ(rows["Materials"].account_type, "cost_of_sales");
+  EXPECT_EQ(rows["Profit"].existing_id, books.account("3100"));
+
+  std::vector<std::string> order;
+  for (const auto& row : preview.plan.accounts) order.push_back(row.wave_name);
+  EXPECT_EQ(order, (std::vector<std::string>{"Amex Gold", "MasterCard", "Visa Business", "Accounts Payable", "Profit",
+                                             "Consulting", "Materials", "Mystery"}));
+  auto card_notes = std::count_if(preview.notes.begin(), preview.notes.end(), [](const std::string& n) {
+    return n.find("looks like a credit card") != std::string::npos;
+  });
+  EXPECT_EQ(card_notes, 2);  // Amex Gold and MasterCard, not the matched Visa
+  EXPECT_NE(std::find(preview.notes.begin(), preview.notes.end(),
+                      "Wave's account group for Mystery (\"\") wasn't recognized; choose its type."),
+            preview.notes.end());
 }
 
 }  // namespace
