@@ -164,11 +164,12 @@ Result<Preview> preview(db::Connection& conn, const std::string& path) {
       ++out.already_imported;
       continue;
     }
-    BEX_ASSIGN(auto checked, checker.check(t));
-    if (checked)
+    auto checked = checker.check(t);
+    if (!checked) return fail(checked.error());
+    if (*checked)
       ++out.new_transactions;
     else
-      left_out.push_back(t.date + " \"" + t.description + "\" (" + checked.error() + ")");
+      left_out.push_back(t.date + " \"" + t.description + "\" (" + checked->error() + ")");
   }
 
   std::vector<std::pair<std::string, std::size_t>> keys;
