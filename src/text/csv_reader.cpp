@@ -88,7 +88,8 @@ std::string clean_cell(std::string_view field) {
 Result<Rows> read_cells(std::string_view bytes) {
   BEX_ASSIGN(auto rows, parse(bytes));
   for (auto& row : rows)
-    for (auto& cell : row) cell = clean_cell(cell);
+    for (auto& cell : row)
+      if (!already_clean(cell)) cell = clean_cell(cell);
   return rows;
 }
 
