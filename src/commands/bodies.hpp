@@ -20,4 +20,7 @@ std::span<const Command> payroll_commands();      // employees, pay runs and hel
 std::span<const Command> receivables_commands();  // customer payments, aging, statements, opening receivables
 std::span<const Command> accountant_commands();   // the accountant package, opening it, the profile
 
+// Remittances, payroll openings, the T4 return and Records of Employment.
+std::span<const Command> payroll_records_commands();
+
 }  // namespace commands

@@ -21,19 +21,6 @@ const Command unbuilt_sales_commands[] = {
     {"sync_stripe_payments", unavailable},
 };
 
-const Command payroll_filing_commands[] = {
-    {"delete_roe", unavailable},
-    {"list_roes", unavailable},
-    {"payroll_openings", unavailable},
-    {"payroll_remittances", unavailable},
-    {"record_payroll_remittance", unavailable},
-    {"roe_defaults", unavailable},
-    {"roe_worksheet", unavailable},
-    {"save_payroll_opening", unavailable},
-    {"save_roe", unavailable},
-    {"t4_return", unavailable},
-};
-
 const Command scanning_commands[] = {
     {"clear_scanning_key", unavailable},    {"create_bill_from_scan", unavailable}, {"scan_invoice", unavailable},
     {"scanning_settings", unavailable},     {"set_scanning_key", unavailable},      {"set_scanning_model", unavailable},
@@ -69,7 +56,7 @@ std::vector<Command> checked_table() {
        {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(), recurring_commands(),
         report_commands(), gst_hst_commands(), receivables_commands(), sales_commands(),
         std::span<const Command>(unbuilt_sales_commands), payables_commands(), inventory_commands(), payroll_commands(),
-        std::span<const Command>(payroll_filing_commands), std::span<const Command>(scanning_commands),
+        payroll_records_commands(), std::span<const Command>(scanning_commands),
         std::span<const Command>(import_commands), accountant_commands(),
         std::span<const Command>(unbuilt_accountant_commands), std::span<const Command>(demo_commands)}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),

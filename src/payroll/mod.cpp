@@ -1,5 +1,6 @@
 #include "payroll/mod.hpp"
 
+#include <cstdio>
 #include <limits>
 
 namespace payroll {
@@ -25,6 +26,12 @@ std::optional<std::int32_t> read_int32(std::string_view text) {
   if (negative) value = -value;
   if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
   return static_cast<std::int32_t>(value);
+}
+
+std::string year_text(std::int32_t year) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d", static_cast<int>(year));
+  return text;
 }
 
 }  // namespace payroll

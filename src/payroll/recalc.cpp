@@ -2,8 +2,9 @@
 #include "ledger/format.hpp"
 #include "money.hpp"
 #include "payroll/calc.hpp"
-#include "payroll/mod.hpp"
 #include "payroll/held.hpp"
+#include "payroll/mod.hpp"
+#include "payroll/opening.hpp"
 #include "payroll/run_support.hpp"
 #include "payroll/runs.hpp"
 
@@ -199,13 +200,3 @@ Status recalculate_run(db::Connection& conn, std::int64_t run_id) {
 }
 
 }  // namespace payroll::runs
-
-namespace payroll::opening {
-
-Result<std::optional<OpeningYtd>> get(db::Connection&, std::int64_t, std::int32_t) {
-  return std::optional<OpeningYtd>();
-}
-
-Result<std::int64_t> vacation_owed(db::Connection&, std::int64_t) { return 0; }
-
-}  // namespace payroll::opening

@@ -172,21 +172,3 @@ Status void_in(db::Connection& conn, std::int64_t run_id);
 Status void_run(db::Connection& conn, std::int64_t run_id);
 
 }  // namespace payroll::runs
-
-namespace payroll::opening {
-
-struct OpeningYtd {
-  std::string through_date;
-  std::int64_t gross_cents = 0;
-  std::int64_t cpp_cents = 0;
-  std::int64_t cpp2_cents = 0;
-  std::int64_t ei_cents = 0;
-  std::int64_t federal_tax_cents = 0;
-  std::int64_t provincial_tax_cents = 0;
-};
-
-// Payroll openings are not kept yet: no opening figures and nothing owed.
-Result<std::optional<OpeningYtd>> get(db::Connection& conn, std::int64_t employee_id, std::int32_t year);
-Result<std::int64_t> vacation_owed(db::Connection& conn, std::int64_t employee_id);
-
-}  // namespace payroll::opening
