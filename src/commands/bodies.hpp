@@ -19,6 +19,7 @@ std::span<const Command> inventory_commands();    // items, stock counts, the pu
 std::span<const Command> payroll_commands();      // employees, pay runs and held pay
 std::span<const Command> receivables_commands();  // customer payments, aging, statements, opening receivables
 std::span<const Command> accountant_commands();   // the accountant package, opening it, the profile
+std::span<const Command> demo_commands();         // opening and resetting the demo company
 
 // Remittances, payroll openings, the T4 return and Records of Employment.
 std::span<const Command> payroll_records_commands();

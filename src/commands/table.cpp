@@ -41,11 +41,6 @@ const Command unbuilt_accountant_commands[] = {
     {"preview_accountant_changes", unavailable},
 };
 
-const Command demo_commands[] = {
-    {"open_demo", unavailable},
-    {"reset_demo", unavailable},
-};
-
 // How many names the pages may call.
 constexpr std::size_t command_count = 164;
 
@@ -58,7 +53,7 @@ std::vector<Command> checked_table() {
         std::span<const Command>(unbuilt_sales_commands), payables_commands(), inventory_commands(), payroll_commands(),
         payroll_records_commands(), std::span<const Command>(scanning_commands),
         std::span<const Command>(import_commands), accountant_commands(),
-        std::span<const Command>(unbuilt_accountant_commands), std::span<const Command>(demo_commands)}) {
+        std::span<const Command>(unbuilt_accountant_commands), demo_commands()}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),
                                            [](const Command& a, const Command& b) { return a.name >= b.name; });
     if (out_of_order != group.end())
