@@ -21,11 +21,16 @@ std::mutex failing_mutex;
 std::optional<std::string> failing_name;
 int writes_left = 0;
 
+std::mutex counting_mutex;
+std::string counting_name;
+std::atomic<std::int64_t> syncs{0};
+
 constexpr std::int64_t unix_epoch_julian_ms = 210866760000000;
 
 struct File {
   sqlite3_file head;  // pMethods of the shim
   bool watched;
+  bool counted;
   sqlite3_file* inner() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 
@@ -60,6 +65,7 @@ int x_truncate(sqlite3_file* f, sqlite3_int64 size) {
   return inner->pMethods->xTruncate(inner, size);
 }
 int x_sync(sqlite3_file* f, int flags) {
+  if (as_file(f)->counted) ++syncs;
   auto* inner = as_file(f)->inner();
   return inner->pMethods->xSync(inner, flags);
 }
@@ -126,6 +132,10 @@ int x_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int*
     std::lock_guard lock(failing_mutex);
     file->watched = name && failing_name && std::strstr(name, failing_name->c_str()) != nullptr;
   }
+  {
+    std::lock_guard lock(counting_mutex);
+    file->counted = name && !counting_name.empty() && std::strstr(name, counting_name.c_str()) != nullptr;
+  }
   file->head.pMethods = &file_methods;
   return SQLITE_OK;
 }
@@ -183,5 +193,13 @@ void fail_writes(std::optional<std::string> name_part, int writes) {
   failing_name = std::move(name_part);
   writes_left = writes;
 }
+
+void count_syncs(std::string name_part) {
+  std::lock_guard lock(counting_mutex);
+  counting_name = std::move(name_part);
+  syncs = 0;
+}
+
+std::int64_t counted_syncs() { return syncs.load(); }
 
 }  // namespace test_vfs

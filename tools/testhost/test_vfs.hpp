@@ -19,4 +19,9 @@ bool set_now(std::optional<std::string_view> utc);
 // them fails with a disk error; none stops failing.
 void fail_writes(std::optional<std::string> name_part, int writes = 0);
 
+// Syncs of files whose name contains `name_part` from here on; in WAL mode with synchronous
+// FULL each commit syncs the log once. counted() answers how many so far.
+void count_syncs(std::string name_part);
+std::int64_t counted_syncs();
+
 }  // namespace test_vfs
