@@ -31,12 +31,20 @@ async function holdCommand(page, cmd) {
 
 const entries = async (host) => (await host.invoke('list_journal_entries', { from: '2000-01-01', to: '2099-12-31' })).ok;
 
-// The text of each page of a PDF.
-function pdfPages(file) {
+// For each page of a PDF, its letters over 40 points high, left to right: the watermark's, as
+// the text of the page holds them one by one among its own.
+function largeLettersByPage(file) {
   const pages = Number(/^Pages:\s+(\d+)$/mu.exec(execFileSync('pdfinfo', [file], { encoding: 'utf8' }))[1]);
-  return Array.from({ length: pages }, (_, i) =>
-    execFileSync('pdftotext', ['-f', String(i + 1), '-l', String(i + 1), file, '-'], { encoding: 'utf8' })
-  );
+  return Array.from({ length: pages }, (_, i) => {
+    const page = String(i + 1);
+    const boxes = execFileSync('pdftotext', ['-bbox', '-f', page, '-l', page, file, '-'], { encoding: 'utf8' });
+    const words = [...boxes.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</gu)];
+    return words
+      .filter((w) => Number(w[3]) - Number(w[2]) > 40)
+      .sort((a, b) => Number(a[1]) - Number(b[1]))
+      .map((w) => w[4])
+      .join('');
+  });
 }
 
 async function printLedger(host, page, name, shown) {
@@ -46,7 +54,7 @@ async function printLedger(host, page, name, shown) {
   const file = path.join(artifacts, name);
   await page.pdf({ path: file, format: 'Letter' });
   await page.emulateMedia({ media: 'screen' });
-  return pdfPages(file);
+  return largeLettersByPage(file);
 }
 
 test('the demo is built from the first-run chooser, reset, left and printed with its mark', () =>
@@ -68,11 +76,12 @@ test('the demo is built from the first-run chooser, reset, left and printed with
     assert.equal(await page.getByText('What would you like to do?').count(), 1);
     await screenshot(page, 'demo-home.png');
 
-    await page.goto(`${host.url}/payables/bills`);
-    await page.getByText('AAW-1088').waitFor();
+    const sidebar = page.getByRole('navigation', { name: 'Main' });
+    await sidebar.getByRole('link', { name: 'Bills', exact: true }).click();
+    await page.getByRole('heading', { name: 'Bills' }).waitFor();
     await screenshot(page, 'demo-bills.png');
-    await page.goto(`${host.url}/journal`);
-    await page.getByText('Owner\'s investment').first().waitFor();
+    await sidebar.getByRole('link', { name: 'General Journal' }).click();
+    await page.getByText('Weekly store sales (POS deposit)').first().waitFor();
     await screenshot(page, 'demo-journal.png');
 
     // A failed reset leaves its message; Cancel at the question then changes nothing.
@@ -131,7 +140,7 @@ test('the demo is built from the first-run chooser, reset, left and printed with
     await page.getByText('This is the demo company.').waitFor();
     const demoPages = await printLedger(host, page, 'demo-ledger.pdf', 'Weekly store sales (POS deposit)');
     assert.ok(demoPages.length > 1, `${demoPages.length} page(s)`);
-    demoPages.forEach((text, i) => assert.match(text, /D\s*E\s*M\s*O/u, `page ${i + 1}`));
+    demoPages.forEach((letters, i) => assert.equal(letters, 'DEMO', `page ${i + 1}`));
     await screenshot(page, 'demo-ledger.png');
   }));
 
@@ -161,5 +170,5 @@ test('an ordinary company prints without the DEMO mark', () =>
     assert.equal(await page.locator('.demo-watermark').count(), 0);
     const pages = await printLedger(host, page, 'ordinary-ledger.pdf', 'Bakery sales');
     assert.ok(pages.length > 1, `${pages.length} page(s)`);
-    pages.forEach((text, i) => assert.doesNotMatch(text, /D\s*E\s*M\s*O/u, `page ${i + 1}`));
+    pages.forEach((letters, i) => assert.equal(letters, '', `page ${i + 1}`));
   }));
