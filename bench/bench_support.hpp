@@ -4,8 +4,12 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "db/sqlite.hpp"
 #include "error.hpp"
@@ -47,5 +51,29 @@ inline void record_memory(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.counters["sqlite_heap_MiB"] = static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
 }
+
+// The benchmark's company file: BEXLOR_BENCH_BOOKS when set (kept, and reused once made), else a
+// file in a temporary folder of its own, removed with it. Declare it before the connection, so
+// the connection closes first.
+struct BooksFile {
+  std::filesystem::path dir, file;
+  bool fresh = false;  // nothing there yet: the books are to be generated
+
+  explicit BooksFile(const std::string& name) {
+    if (const char* kept = std::getenv("BEXLOR_BENCH_BOOKS")) {
+      file = kept;
+    } else {
+      dir = std::filesystem::temp_directory_path() / ("bexlor-" + name + "-" + std::to_string(::getpid()));
+      std::filesystem::create_directories(dir);
+      file = dir / "books.sqlite";
+    }
+    fresh = !std::filesystem::exists(file);
+  }
+  ~BooksFile() {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  BooksFile(const BooksFile&) = delete;
+  BooksFile& operator=(const BooksFile&) = delete;
+};
 
 }  // namespace bench_support

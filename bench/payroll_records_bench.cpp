@@ -6,10 +6,6 @@
 //   out/bench/bench_payroll_records_bench                generates the books in a temporary file
 //   BEXLOR_BENCH_BOOKS=/path/books.sqlite ...            keeps (and reuses) the generated file
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "bench_support.hpp"
@@ -82,21 +78,12 @@ std::string date_plus(db::Connection& conn, const std::string& from, int days) {
 }
 
 struct Books {
-  std::filesystem::path dir, file;
-  db::Connection conn;
+  bench_support::BooksFile file{"records-bench"};
+  db::Connection conn = must(db::open(file.file));
   std::int64_t roe_id = 0;
 
   Books() {
-    if (const char* kept = std::getenv("BEXLOR_BENCH_BOOKS")) {
-      file = kept;
-    } else {
-      dir = std::filesystem::temp_directory_path() / ("bexlor-records-bench-" + std::to_string(::getpid()));
-      std::filesystem::create_directories(dir);
-      file = dir / "books.sqlite";
-    }
-    bool fresh = !std::filesystem::exists(file);
-    conn = must(db::open(file));
-    if (fresh) {
+    if (file.fresh) {
       must(conn.exec("BEGIN"));
       must(conn.exec("INSERT INTO company_info (id, name, payroll_number) VALUES (1, 'Bench Co', '123456789RP0001')"));
       for (int i = 0; i < employee_count; ++i) must(payroll::employees::save(conn, staff(i, "biweekly")));
@@ -129,10 +116,6 @@ struct Books {
       must(conn.exec("COMMIT"));
     }
     roe_id = must(conn.query_int64("SELECT MAX(id) FROM roes"));
-  }
-  ~Books() {
-    conn.close();
-    if (!dir.empty()) std::filesystem::remove_all(dir);
   }
 };
 

@@ -4,9 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libsodium-dev
+  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libsodium-dev libpugixml-dev libfreexl-dev
   libbrotli-dev gperf libicu-dev libsecret-1-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev minisign
+  # The .xls fixture of the import tests is written at test time with xlwt.
+  python3-xlwt
   nodejs chromium xvfb xauth dbus-x11 gnome-keyring
   # The printed pay stubs are read back page by page.
   poppler-utils

@@ -19,6 +19,7 @@
 #include "backups/restore.hpp"
 #include "companies/slug.hpp"
 #include "db/connection.hpp"
+#include "files/zip_reading.hpp"
 
 namespace accountant {
 namespace fs = std::filesystem;
@@ -33,19 +34,8 @@ std::mutex package_mutex;
 
 Error errno_error(int code) { return Error::io(std::error_code(code, std::generic_category()).message()); }
 
-struct Archive {
-  ::zip_t* handle = nullptr;
-  ~Archive() {
-    if (handle) zip_discard(handle);
-  }
-};
-
-struct EntryFile {
-  ::zip_file_t* handle = nullptr;
-  ~EntryFile() {
-    if (handle) zip_fclose(handle);
-  }
-};
+using zip_reading::Archive;
+using zip_reading::EntryFile;
 
 bool too_large(std::uint64_t inflated, std::uint64_t stored) {
   if (inflated > max_copy_bytes) return true;

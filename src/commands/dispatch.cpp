@@ -36,7 +36,8 @@ Dispatcher::Dispatcher(AppState& state, AppPaths paths, unsigned workers)
 bool Dispatcher::dispatch(std::string name, std::string args_text, Reply reply) {
   const Command* command = find_command(name);
   if (!command) return false;
-  pool_.post([this, command, args = std::move(args_text), reply = std::move(reply)] {
+  auto& pool = command->waits == Waits::outside ? outside_pool_ : pool_;
+  pool.post([this, command, args = std::move(args_text), reply = std::move(reply)] {
     reply(run_command(context_, *command, args));
   });
   return true;

@@ -23,11 +23,15 @@ struct Context {
 
 using Body = Result<Json> (*)(Context&, const Args&);
 
+// Whether a body waits on an outside service (up to its time limit of minutes).
+enum class Waits { no, outside };
+
 // One entry of the command table. Each area's bodies file lists its own, sorted by name.
 struct Command {
   std::string_view name;
   Body body;
   ModuleNeed module = ModuleNeed::none;
+  Waits waits = Waits::no;
 };
 
 // The fixed table of commands, sorted by name.
@@ -61,6 +65,9 @@ private:
   AppPaths paths_;
   Context context_;
   WorkerPool pool_;
+  // Bodies that wait on an outside service get threads of their own, so however many wait,
+  // the other commands still find a free worker.
+  WorkerPool outside_pool_{0, WorkerPool::Growth::on_demand};
 };
 
 }  // namespace commands

@@ -3,24 +3,30 @@
 #include "commands/answer.hpp"
 #include "commands/bodies.hpp"
 #include "sales/receivables_json.hpp"
+#include "sales/stripe.hpp"
+#include "sales/stripe_settings.hpp"
 
 namespace commands {
 namespace {
 
 // Once the payment is committed the command answers its id whatever follows: the links to
-// turn off come only from the allocations that were recorded, and a failure reading them is
-// passed over, so a payment in the books is never reported as an error.
+// turn off come only from the allocations that were recorded, and a failure reading them, or
+// turning them off at Stripe with the lock released, is passed over, so a payment in the books
+// is never reported as an error.
 Result<Json> create_customer_payment(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto payment, args.get<sales::payments::PaymentInput>("payment"));
   std::vector<std::string> links_to_turn_off;
-  auto id = answer(ctx, [&](db::Connection& conn) -> Result<std::int64_t> {
-    BEX_ASSIGN(auto payment_id, sales::payments::create(conn, payment));
-    links_to_turn_off = sales::payments::links_paid_up_by(conn, payment_id);
-    return payment_id;
-  });
-  // The links are turned off at Stripe, with the lock released, once a Stripe key is saved.
-  (void)links_to_turn_off;
-  return id;
+  std::optional<std::string> key;
+  BEX_ASSIGN(auto id, with_module(ctx.state, ctx.module, [&](db::Connection& conn) -> Result<std::int64_t> {
+               BEX_ASSIGN(auto payment_id, sales::payments::create(conn, payment));
+               links_to_turn_off = sales::payments::links_paid_up_by(conn, payment_id);
+               if (!links_to_turn_off.empty())
+                 if (auto stored = sales::settings::stripe_key(conn)) key = std::move(*stored);
+               return payment_id;
+             }));
+  if (key)
+    for (const auto& link : links_to_turn_off) (void)sales::stripe::deactivate_link(*key, link);
+  return to_answer(id);
 }
 
 Result<Json> get_customer_payment(Context& ctx, const Args& args) {
@@ -68,7 +74,7 @@ Result<Json> create_opening_receivables(Context& ctx, const Args& args) {
 constexpr auto sales_module = ModuleNeed::sales;
 
 const Command listed[] = {
-    {"create_customer_payment", create_customer_payment, sales_module},
+    {"create_customer_payment", create_customer_payment, sales_module, Waits::outside},
     {"create_customer_refund", create_customer_refund, sales_module},
     {"create_opening_receivables", create_opening_receivables, sales_module},
     {"customer_statement", customer_statement, sales_module},

@@ -3,9 +3,13 @@
 #include "commands/answer.hpp"
 #include "commands/bodies.hpp"
 #include "sales/sales_json.hpp"
+#include "sales/stripe.hpp"
+#include "sales/stripe_settings.hpp"
 
 namespace commands {
 namespace {
+
+using sales::invoices::InvoiceDetail;
 
 Result<Json> save_customer(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto customer, args.get<sales::customers::Customer>("customer"));
@@ -54,13 +58,22 @@ Result<Json> list_invoices(Context& ctx, const Args& args) {
   return answer(ctx, [&](db::Connection& conn) { return sales::invoices::list(conn, customer_id); });
 }
 
-// The detail is read in the same hold of the lock as the void, so it is this company's.
+// The detail is read in the same hold of the lock as the void, so it is this company's. The
+// void stands even when its payment link can't be turned off afterwards.
 Result<Json> void_invoice(Context& ctx, const Args& args) {
   BEX_ASSIGN(auto id, args.get<std::int64_t>("id"));
-  return answer(ctx, [&](db::Connection& conn) -> Result<sales::invoices::InvoiceDetail> {
-    BEX_TRY(sales::invoices::void_invoice(conn, id));
-    return sales::invoices::get(conn, id);
-  });
+  std::optional<std::string> link, key;
+  BEX_ASSIGN(auto detail, with_module(ctx.state, ctx.module, [&](db::Connection& conn) -> Result<InvoiceDetail> {
+               BEX_ASSIGN(link, sales::invoices::void_invoice(conn, id));
+               if (link)
+                 if (auto stored = sales::settings::stripe_key(conn)) key = std::move(*stored);
+               return sales::invoices::get(conn, id);
+             }));
+  if (link && key)
+    if (auto off = sales::stripe::deactivate_link(*key, *link); !off)
+      return invalid("The invoice was voided, but its Stripe payment link couldn't be turned off: " +
+                     off.error().message() + " Turn it off in the Stripe Dashboard under Payment Links.");
+  return to_answer(detail);
 }
 
 Result<Json> delete_invoice(Context& ctx, const Args& args) {
@@ -93,7 +106,7 @@ const Command listed[] = {
     {"save_customer", save_customer, sales_module},
     {"save_invoice", save_invoice, sales_module},
     {"save_invoice_settings", save_invoice_settings, sales_module},
-    {"void_invoice", void_invoice, sales_module},
+    {"void_invoice", void_invoice, sales_module, Waits::outside},
 };
 
 }  // namespace

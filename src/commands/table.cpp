@@ -13,25 +13,10 @@ namespace {
 
 Result<Json> unavailable(Context&, const Args& args) { return invalid(args.command() + " isn't available yet."); }
 
-// The Stripe commands.
-const Command unbuilt_sales_commands[] = {
-    {"clear_stripe_key", unavailable},
-    {"create_payment_link", unavailable},
-    {"set_stripe_key", unavailable},
-    {"sync_stripe_payments", unavailable},
-};
-
 const Command scanning_commands[] = {
     {"clear_scanning_key", unavailable},    {"create_bill_from_scan", unavailable}, {"scan_invoice", unavailable},
     {"scanning_settings", unavailable},     {"set_scanning_key", unavailable},      {"set_scanning_model", unavailable},
     {"set_scanning_provider", unavailable},
-};
-
-const Command import_commands[] = {
-    {"quickbooks_import", unavailable},
-    {"quickbooks_preview", unavailable},
-    {"wave_import", unavailable},
-    {"wave_preview", unavailable},
 };
 
 // Accountant commands still to come; the built ones are listed beside their bodies.
@@ -49,10 +34,9 @@ std::vector<Command> checked_table() {
   std::vector<Command> all;
   for (auto group :
        {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(), recurring_commands(),
-        report_commands(), gst_hst_commands(), receivables_commands(), sales_commands(),
-        std::span<const Command>(unbuilt_sales_commands), payables_commands(), inventory_commands(), payroll_commands(),
-        payroll_records_commands(), std::span<const Command>(scanning_commands),
-        std::span<const Command>(import_commands), accountant_commands(),
+        report_commands(), gst_hst_commands(), receivables_commands(), sales_commands(), stripe_commands(),
+        payables_commands(), inventory_commands(), payroll_commands(), payroll_records_commands(),
+        std::span<const Command>(scanning_commands), std::span<const Command>(import_commands()), accountant_commands(),
         std::span<const Command>(unbuilt_accountant_commands), demo_commands()}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),
                                            [](const Command& a, const Command& b) { return a.name >= b.name; });

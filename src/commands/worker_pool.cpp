@@ -2,9 +2,16 @@
 
 namespace commands {
 
-WorkerPool::WorkerPool(unsigned threads) {
-  if (threads == 0) threads = 1;
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+WorkerPool::WorkerPool(unsigned threads, Growth growth) : growth_(growth) {
+  if (threads == 0 && growth == Growth::fixed) threads = 1;
+  std::lock_guard lock(mutex_);
+  for (unsigned i = 0; i < threads; ++i) start_thread();
+}
+
+// Called with the mutex held; the new thread counts as idle until it takes a task.
+void WorkerPool::start_thread() {
+  ++idle_;
+  threads_.emplace_back([this] { work(); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -20,6 +27,8 @@ void WorkerPool::post(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
+    // Threads are kept once started, so the pool stays at the most calls that waited at once.
+    if (growth_ == Growth::on_demand && idle_ < tasks_.size()) start_thread();
   }
   ready_.notify_one();
 }
@@ -33,8 +42,12 @@ void WorkerPool::work() {
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
+      --idle_;
     }
     task();
+    task = nullptr;
+    std::lock_guard lock(mutex_);
+    ++idle_;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A fixed set of worker threads on which command bodies run.
+// Worker threads on which command bodies run: a fixed set, or one that grows by a thread
+// whenever a task would otherwise wait (for bodies that wait on outside services).
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -11,7 +12,8 @@ namespace commands {
 
 class WorkerPool {
 public:
-  explicit WorkerPool(unsigned threads);
+  enum class Growth { fixed, on_demand };
+  explicit WorkerPool(unsigned threads, Growth growth = Growth::fixed);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -20,6 +22,9 @@ public:
 
 private:
   void work();
+  void start_thread();
+  Growth growth_;
+  unsigned idle_ = 0;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;

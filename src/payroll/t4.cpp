@@ -29,19 +29,31 @@ struct Caps {
   std::int64_t insurable = 0;    // the maximum insurable earnings
 };
 
-// The running totals of a return: every one refuses to overflow.
+// Rows summed field by field; every sum refuses to overflow.
 struct Totals {
-  money::Sum income, cpp, cpp2, ei, employer_ei, tax, employer_cpp, employer_cpp2;
+  money::Sum gross, cpp, cpp2, ei, tax, employer_cpp, employer_cpp2, employer_ei;
 
-  void add(const T4Slip& s) {
-    income += s.box14_income_cents;
-    cpp += s.box16_cpp_cents;
-    cpp2 += s.box16a_cpp2_cents;
-    ei += s.box18_ei_cents;
-    employer_ei += s.employer_ei_cents;
-    tax += s.box22_tax_cents;
-    employer_cpp += s.employer_cpp_cents;
-    employer_cpp2 += s.employer_cpp2_cents;
+  void add(const StubRow& r) {
+    gross += r.gross_cents;
+    cpp += r.cpp_cents;
+    cpp2 += r.cpp2_cents;
+    ei += r.ei_cents;
+    tax += r.tax_cents;
+    employer_cpp += r.employer_cpp_cents;
+    employer_cpp2 += r.employer_cpp2_cents;
+    employer_ei += r.employer_ei_cents;
+  }
+  Result<StubRow> value() const {
+    StubRow r;
+    BEX_ASSIGN(r.gross_cents, gross.value());
+    BEX_ASSIGN(r.cpp_cents, cpp.value());
+    BEX_ASSIGN(r.cpp2_cents, cpp2.value());
+    BEX_ASSIGN(r.ei_cents, ei.value());
+    BEX_ASSIGN(r.tax_cents, tax.value());
+    BEX_ASSIGN(r.employer_cpp_cents, employer_cpp.value());
+    BEX_ASSIGN(r.employer_cpp2_cents, employer_cpp2.value());
+    BEX_ASSIGN(r.employer_ei_cents, employer_ei.value());
+    return r;
   }
 };
 
@@ -103,27 +115,22 @@ Result<T4Slip> slip_for(const Employee& e, const std::vector<StubRow>& rows, con
   s.box12_sin = e.sin.value_or(std::string(no_sin));
   s.box45_dental = e.dental_benefits_code;
 
-  money::Sum gross, cpp, cpp2, ei, tax, employer_cpp, employer_cpp2, employer_ei, pensionable;
+  Totals totals;
+  money::Sum pensionable;
   auto birth = e.birth_date ? std::optional<std::string_view>(*e.birth_date) : std::nullopt;
   for (const auto& r : rows) {
-    gross += r.gross_cents;
-    cpp += r.cpp_cents;
-    cpp2 += r.cpp2_cents;
-    ei += r.ei_cents;
-    tax += r.tax_cents;
-    employer_cpp += r.employer_cpp_cents;
-    employer_cpp2 += r.employer_cpp2_cents;
-    employer_ei += r.employer_ei_cents;
+    totals.add(r);
     if (r.opening || calc::cpp_months(birth, r.pay_date).in_pay_month) pensionable += r.gross_cents;
   }
-  BEX_ASSIGN(s.box14_income_cents, gross.value());
-  BEX_ASSIGN(s.box16_cpp_cents, cpp.value());
-  BEX_ASSIGN(s.box16a_cpp2_cents, cpp2.value());
-  BEX_ASSIGN(s.box18_ei_cents, ei.value());
-  BEX_ASSIGN(s.box22_tax_cents, tax.value());
-  BEX_ASSIGN(s.employer_cpp_cents, employer_cpp.value());
-  BEX_ASSIGN(s.employer_cpp2_cents, employer_cpp2.value());
-  BEX_ASSIGN(s.employer_ei_cents, employer_ei.value());
+  BEX_ASSIGN(auto sum, totals.value());
+  s.box14_income_cents = sum.gross_cents;
+  s.box16_cpp_cents = sum.cpp_cents;
+  s.box16a_cpp2_cents = sum.cpp2_cents;
+  s.box18_ei_cents = sum.ei_cents;
+  s.box22_tax_cents = sum.tax_cents;
+  s.employer_cpp_cents = sum.employer_cpp_cents;
+  s.employer_cpp2_cents = sum.employer_cpp2_cents;
+  s.employer_ei_cents = sum.employer_ei_cents;
   BEX_ASSIGN(auto pensionable_cents, pensionable.value());
   if (e.cpp_exempt) pensionable_cents = 0;
   std::int64_t insurable_cents = e.ei_exempt ? 0 : s.box14_income_cents;
@@ -190,15 +197,18 @@ Status fill_summary(db::Connection& conn, T4Return& t4, std::int64_t remitted_be
   auto& m = t4.summary;
   std::string year = year_text(m.year);
   Totals totals;
-  for (const auto& slip : t4.slips) totals.add(slip);
-  BEX_ASSIGN(m.line14_income_cents, totals.income.value());
-  BEX_ASSIGN(m.line16_cpp_cents, totals.cpp.value());
-  BEX_ASSIGN(m.line16a_cpp2_cents, totals.cpp2.value());
-  BEX_ASSIGN(m.line18_ei_cents, totals.ei.value());
-  BEX_ASSIGN(m.line19_employer_ei_cents, totals.employer_ei.value());
-  BEX_ASSIGN(m.line22_tax_cents, totals.tax.value());
-  BEX_ASSIGN(m.line27_employer_cpp_cents, totals.employer_cpp.value());
-  BEX_ASSIGN(m.line27a_employer_cpp2_cents, totals.employer_cpp2.value());
+  for (const auto& slip : t4.slips)
+    totals.add({"", slip.box14_income_cents, slip.box16_cpp_cents, slip.box16a_cpp2_cents, slip.box18_ei_cents,
+                slip.box22_tax_cents, slip.employer_cpp_cents, slip.employer_cpp2_cents, slip.employer_ei_cents});
+  BEX_ASSIGN(auto sum, totals.value());
+  m.line14_income_cents = sum.gross_cents;
+  m.line16_cpp_cents = sum.cpp_cents;
+  m.line16a_cpp2_cents = sum.cpp2_cents;
+  m.line18_ei_cents = sum.ei_cents;
+  m.line19_employer_ei_cents = sum.employer_ei_cents;
+  m.line22_tax_cents = sum.tax_cents;
+  m.line27_employer_cpp_cents = sum.employer_cpp_cents;
+  m.line27a_employer_cpp2_cents = sum.employer_cpp2_cents;
   money::Sum deductions;
   for (auto line : {m.line16_cpp_cents, m.line16a_cpp2_cents, m.line18_ei_cents, m.line19_employer_ei_cents,
                     m.line22_tax_cents, m.line27_employer_cpp_cents, m.line27a_employer_cpp2_cents})
@@ -236,6 +246,9 @@ Result<std::vector<StubRow>> stubs_for(db::Connection& conn, std::int64_t employ
 Result<T4Return> build(db::Connection& conn, std::int32_t year) {
   std::string year4 = year_text(year);
   BEX_ASSIGN(const rates::TaxYear* table, rates::for_pay_date(year4 + "-12-31"));
+  // The table is found by the first four characters, so 20260 would otherwise pass as 2026.
+  if (table->year != year)
+    return invalid("Payroll rates for " + std::to_string(year) + " aren't in this version of Bexlor Accounting.");
   Caps caps;
   BEX_ASSIGN(caps.pensionable, cap_cents(table->yampe));
   BEX_ASSIGN(caps.insurable, cap_cents(table->ei_max_insurable));

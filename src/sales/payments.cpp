@@ -30,12 +30,7 @@ std::string payment_select(std::string_view tail) {
 // " (reference)", or nothing for a blank reference.
 std::string memo_suffix(const std::string& reference) { return reference.empty() ? "" : " (" + reference + ")"; }
 
-struct OpenInvoice {
-  std::int64_t customer_id = 0;
-  std::string date;
-  std::string number;
-  std::int64_t open_cents = 0;
-};
+}  // namespace
 
 Result<std::optional<OpenInvoice>> open_invoice(db::Connection& conn, std::int64_t id) {
   BEX_ASSIGN(auto row, conn.query("SELECT i.customer_id, i.invoice_date, i.invoice_number, i.total_cents - "
@@ -48,6 +43,8 @@ Result<std::optional<OpenInvoice>> open_invoice(db::Connection& conn, std::int64
   return std::optional<OpenInvoice>(
       OpenInvoice{row.int64(0), row.text(1), row.optional_text(2).value_or(""), row.int64(3)});
 }
+
+namespace {
 
 // The allocations that are recorded, after their checks, with their running sum.
 Result<std::pair<std::vector<Allocation>, std::int64_t>> check_allocations(db::Connection& conn,

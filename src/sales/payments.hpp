@@ -82,6 +82,15 @@ Result<PaymentDetail> get(db::Connection& conn, std::int64_t id);
 Result<std::vector<Payment>> list(db::Connection& conn, std::optional<std::int64_t> customer_id);
 
 Status check_deposit_account(db::Connection& conn, std::int64_t account_id);
+
+// A posted, not voided invoice (never a credit note) with what is still open on it.
+struct OpenInvoice {
+  std::int64_t customer_id = 0;
+  std::string date;
+  std::string number;  // empty when it has none
+  std::int64_t open_cents = 0;
+};
+Result<std::optional<OpenInvoice>> open_invoice(db::Connection& conn, std::int64_t id);
 Payment payment_from_row(const db::Statement& row);
 
 // The payment links of the invoices this recorded payment left fully paid. Runs after the

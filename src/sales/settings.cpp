@@ -3,6 +3,7 @@
 #include <limits>
 #include <string_view>
 
+#include "sales/stripe_seal.hpp"
 #include "text/unicode.hpp"
 
 namespace sales::settings {
@@ -68,7 +69,9 @@ Result<InvoiceSettings> get(db::Connection& conn) {
                                   "stripe_account_id, stripe_fee_account_id FROM invoice_settings WHERE id = 1"));
   BEX_ASSIGN(bool found, row.step());
   if (!found) return fail(db::Connection::no_rows());
-  const auto key = row.optional_text(3);
+  // The hint and the test flag come from the unsealed key; one that can't be read counts as none.
+  std::optional<std::string> key;
+  if (auto stored = row.optional_text(3)) key = stripe::unseal_key(*stored);
   return InvoiceSettings{row.text(0),
                          row.int64(1),
                          row.text(2),

@@ -87,4 +87,31 @@ std::size_t code_point_count(std::string_view text) {
   return count;
 }
 
+std::string replace_invalid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for_each_code_point(text, [&](UChar32 c, std::size_t begin, std::size_t end) {
+    if (c < 0)
+      out.append("\xEF\xBF\xBD");
+    else
+      out.append(text.substr(begin, end - begin));
+  });
+  return out;
+}
+
+std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  for_each_code_point(text, [&](UChar32 c, std::size_t begin, std::size_t end) {
+    if (is_space(c)) {
+      gap = true;
+      return;
+    }
+    if (gap && !out.empty()) out.push_back(' ');
+    gap = false;
+    out.append(text.substr(begin, end - begin));
+  });
+  return out;
+}
+
 }  // namespace text

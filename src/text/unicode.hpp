@@ -20,5 +20,9 @@ std::string lower_full(std::string_view text);
 std::string upper_full(std::string_view text);
 // The number of Unicode code points (a malformed byte counts as one).
 std::size_t code_point_count(std::string_view text);
+// The text with every malformed UTF-8 sequence replaced by U+FFFD.
+std::string replace_invalid_utf8(std::string_view text);
+// The words between runs of White_Space, joined by single spaces.
+std::string collapse_white_space(std::string_view text);
 
 }  // namespace text

@@ -216,6 +216,7 @@ TEST(T4Return, OtherYearsStandApartAndAYearWithoutTablesIsRefused) {
   EXPECT_EQ(t["summary"]["dueDate"], "2028-02-29");
   EXPECT_EQ(t["warnings"], Json::array({no_payroll_number}));  // 29 cents short is within the tolerance
   EXPECT_EQ(failure(t4::build(b.conn, 2025)), "Payroll rates for 2025 aren't in this version of Bexlor Accounting.");
+  EXPECT_EQ(failure(t4::build(b.conn, 20260)), "Payroll rates for 20260 aren't in this version of Bexlor Accounting.");
 }
 
 TEST(T4Return, AnEmptyYearStillCountsItsRemittances) {

@@ -4,6 +4,7 @@
 #include "books.hpp"
 #include "db/connection.hpp"
 #include "sales/settings.hpp"
+#include "sales/stripe_seal.hpp"
 
 using namespace sales_tests;
 namespace settings = sales::settings;
@@ -95,11 +96,15 @@ TEST(InvoiceSettings, DefaultsSaveChecksAndTheKeyHint) {
                                                                 "9876",
                                                                 false},
                                                                {"abc", "\u2026abc", false}}) {
-    ASSERT_TRUE(books.conn.execute("UPDATE invoice_settings SET stripe_key = ?1", key));
+    ASSERT_TRUE(books.conn.execute("UPDATE invoice_settings SET stripe_key = ?1", sales::stripe::seal_key(key)));
     auto read = settings::get(books.conn);
     EXPECT_EQ(read->stripe_key_hint, hint);
     EXPECT_EQ(read->stripe_test_mode, test) << key;
   }
+  // A value that isn't a key sealed by this program shows as no key, even a clear test key.
+  ASSERT_TRUE(books.conn.execute("UPDATE invoice_settings SET stripe_key = 'sk_test_51abcWXYZ'"));
+  EXPECT_EQ(settings::get(books.conn)->stripe_key_hint, std::nullopt);
+  EXPECT_FALSE(settings::get(books.conn)->stripe_test_mode);
 }
 
 TEST(InvoiceNumbers, UsedNumbersAreSkippedAcrossBothSeriesAndTheCounterWrittenOnce) {

@@ -3,8 +3,11 @@
 //   "plugin:" names answer from the script of tools/testhost/shell_script.hpp.
 //   POST /__clock   {"now": "YYYY-MM-DD HH:MM:SS" (UTC) | null}  sets the time SQLite's 'now' gives.
 // Every POST must come as application/json from this computer (tools/testhost/request_guard.hpp).
+// Test-only switches: --stripe-base URL sends the Stripe requests to a fake, and
+// --request-limit-ms N shortens every outside request's time limit.
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -13,8 +16,11 @@
 #include <thread>
 
 #include "commands/dispatch.hpp"
+#include "commands/worker_pool.hpp"
 #include "pages.hpp"
 #include "request_guard.hpp"
+#include "sales/stripe.hpp"
+#include "scanning/extract_testing.hpp"
 #include "shell/bridge.hpp"
 #include "shell/permissions.hpp"
 #include "shell_script.hpp"
@@ -22,11 +28,32 @@
 
 namespace {
 
-int parse_port(int argc, char** argv) {
+std::optional<std::string> option(int argc, char** argv, std::string_view name) {
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--port") return std::atoi(argv[i + 1]);
-  return 0;
+    if (argv[i] == name) return std::string(argv[i + 1]);
+  return std::nullopt;
 }
+
+int parse_port(int argc, char** argv) { return std::atoi(option(argc, argv, "--port").value_or("0").c_str()); }
+
+void send_outside_calls_elsewhere(int argc, char** argv) {
+  namespace extract = scanning::extract;
+  if (auto stripe = option(argc, argv, "--stripe-base"))
+    extract::testing::set_base_address(sales::stripe::real_address, *stripe);
+  if (auto limit = option(argc, argv, "--request-limit-ms"))
+    extract::testing::set_time_limit(std::chrono::milliseconds(std::atol(limit->c_str())));
+}
+
+// A thread for every call that would otherwise wait, so calls held at an outside service never
+// keep a quick one from being served.
+class GrowingQueue : public httplib::TaskQueue {
+public:
+  void enqueue(std::function<void()> task) override { pool_.post(std::move(task)); }
+  void shutdown() override {}
+
+private:
+  commands::WorkerPool pool_{0, commands::WorkerPool::Growth::on_demand};
+};
 
 std::string envelope(const commands::Answer& answer) {
   return std::string(answer.ok ? "{\"ok\":" : "{\"err\":") + answer.json + "}";
@@ -39,7 +66,9 @@ int main(int argc, char** argv) {
   commands::AppState state;
   commands::Dispatcher dispatcher(state, AppPaths::from_environment(),
                                   std::max(4u, std::thread::hardware_concurrency()));
+  send_outside_calls_elsewhere(argc, argv);
   httplib::Server server;
+  server.new_task_queue = [] { return new GrowingQueue; };
   testhost::ShellScript shell_script;
   shell_script.add_routes(server);
 
