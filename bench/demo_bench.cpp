@@ -81,8 +81,8 @@ void BM_FilledFileFloor(benchmark::State& state) {
   }
   std::string copy = "BEGIN;";
   for (const auto& table : tables)
-    copy += "DELETE FROM main.\"" + table + "\"; INSERT INTO main.\"" + table + "\" SELECT * FROM finished.\"" +
-            table + "\";";
+    copy += "DELETE FROM main.\"" + table + "\"; INSERT INTO main.\"" + table + "\" SELECT * FROM finished.\"" + table +
+            "\";";
   copy += "COMMIT;";
   for (auto _ : state) {
     companies::remove_with_companions(target);

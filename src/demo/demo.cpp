@@ -33,12 +33,13 @@ Status sync_path(const fs::path& path, int flags) {
 
 Status fill(const fs::path& path) {
   BEX_ASSIGN(auto conn, db::open(backups::sqlite_path(path)));
-  BEX_TRY(conn.execute("INSERT INTO company_info (id, name, legal_name, address_line1, city, province, postal_code, "
-                       "phone, email, fiscal_year_start_month) VALUES (1, ?1, 'Harbourview Outfitters Ltd.', '" +
-                           std::string(street_number) + " " + std::string(street_name) +
-                           " Street', 'Halifax', 'NS', 'B3J 9Z9', '902-555-0142', "
-                           "'shop@harbourview-outfitters.example', 1)",
-                       company_name));
+  BEX_TRY(
+      conn.execute("INSERT INTO company_info (id, name, legal_name, address_line1, city, province, postal_code, "
+                   "phone, email, fiscal_year_start_month) VALUES (1, ?1, 'Harbourview Outfitters Ltd.', '" +
+                       std::string(street_number) + " " + std::string(street_name) +
+                       " Street', 'Halifax', 'NS', 'B3J 9Z9', '902-555-0142', "
+                       "'shop@harbourview-outfitters.example', 1)",
+                   company_name));
   BEX_TRY(modules::set_enabled(conn, {"sales_tax", "purchases", "sales", "inventory", "payroll"}));
   BEX_TRY(seed(conn));
   BEX_TRY(conn.execute("UPDATE company_info SET is_demo = 1 WHERE id = 1"));

@@ -265,7 +265,8 @@ Status Seeder::run() {
 }  // namespace
 
 Result<std::string> day(db::Connection& conn, std::int64_t n) {
-  BEX_ASSIGN(auto date, conn.query_optional_text("SELECT date('now', 'localtime', ?1)", (n < 0 ? "" : "+") + std::to_string(n) + " days"));
+  BEX_ASSIGN(auto date, conn.query_optional_text("SELECT date('now', 'localtime', ?1)",
+                                                 (n < 0 ? "" : "+") + std::to_string(n) + " days"));
   if (!date) return fail(db::Connection::no_rows());
   return std::move(*date);
 }
@@ -274,8 +275,8 @@ Status je(db::Connection& conn, const std::string& date, std::string_view memo, 
   ledger::NewJournalEntry entry{.date = date, .memo = std::string(memo), .lines = {}};
   for (const Triple& line : lines) {
     BEX_ASSIGN(auto id, ledger::account_id_by_number(conn, line.account));
-    entry.lines.push_back({.account_id = id, .description = {}, .debit_cents = line.debit_cents,
-                           .credit_cents = line.credit_cents});
+    entry.lines.push_back(
+        {.account_id = id, .description = {}, .debit_cents = line.debit_cents, .credit_cents = line.credit_cents});
   }
   BEX_TRY(ledger::post_journal_entry(conn, entry, source::manual));
   return {};

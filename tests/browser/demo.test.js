@@ -7,7 +7,15 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { test } from 'node:test';
-import { artifacts, browserSuite, expectRedText, openCompany, screenshot, scriptCommands, setHostClock } from './harness.js';
+import {
+  artifacts,
+  browserSuite,
+  expectRedText,
+  openCompany,
+  screenshot,
+  scriptCommands,
+  setHostClock
+} from './harness.js';
 
 const withHost = browserSuite();
 const now = '2027-03-10 15:00:00';
@@ -29,7 +37,8 @@ async function holdCommand(page, cmd) {
   return release;
 }
 
-const entries = async (host) => (await host.invoke('list_journal_entries', { from: '2000-01-01', to: '2099-12-31' })).ok;
+const entries = async (host) =>
+  (await host.invoke('list_journal_entries', { from: '2000-01-01', to: '2099-12-31' })).ok;
 
 // For each page of a PDF, its letters over 40 points high, left to right: the watermark's, as
 // the text of the page holds them one by one among its own.
@@ -125,7 +134,10 @@ test('the demo is built from the first-run chooser, reset, left and printed with
     releaseReset();
     await page.getByText('What would you like to do?').waitFor();
     assert.equal(shellCalls.filter((c) => c.cmd === 'reset_demo').length, 2);
-    assert.equal((await entries(host)).some((e) => e.memo === 'My own entry'), false);
+    assert.equal(
+      (await entries(host)).some((e) => e.memo === 'My own entry'),
+      false
+    );
 
     // Leaving the demo: the chooser lists it and offers no demo.
     const own = page.getByRole('button', { name: 'Set up your own company' });

@@ -120,8 +120,19 @@ TEST_F(DemoBooks, BuiltOnTheTenthHoldsEveryDocumentInOrder) {
   EXPECT_EQ(rows(conn,
                  "SELECT l.debit_cents FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id "
                  "WHERE e.memo = 'Weekly store sales (POS deposit)' AND l.debit_cents > 0 ORDER BY e.id"),
-            (Rows{{"361722"}, {"404244"}, {"446766"}, {"489288"}, {"349410"}, {"391932"}, {"434454"},
-                  {"476976"}, {"337098"}, {"379620"}, {"422142"}, {"464664"}, {"324786"}}));
+            (Rows{{"361722"},
+                  {"404244"},
+                  {"446766"},
+                  {"489288"},
+                  {"349410"},
+                  {"391932"},
+                  {"434454"},
+                  {"476976"},
+                  {"337098"},
+                  {"379620"},
+                  {"422142"},
+                  {"464664"},
+                  {"324786"}}));
 
   EXPECT_EQ(rows(conn, "SELECT bill_number, total_cents, status FROM bills ORDER BY id"),
             (Rows{{"AAW-1041", "318060", "posted"},

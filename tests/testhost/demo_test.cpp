@@ -73,7 +73,8 @@ TEST(DemoCompany, OpenDemoBuildsTheSampleShopOnAFreshFolder) {
   EXPECT_EQ(balance["totalDebitCents"], balance["totalCreditCents"]);
   std::map<std::string, std::int64_t> net;
   for (auto& line : balance["lines"])
-    net[line["number"].get<std::string>()] = line["debitCents"].get<std::int64_t>() - line["creditCents"].get<std::int64_t>();
+    net[line["number"].get<std::string>()] =
+        line["debitCents"].get<std::int64_t>() - line["creditCents"].get<std::int64_t>();
   // Receivables: invoices 2 and 3; payables: bills h and i; the owner: bill g.
   EXPECT_EQ(net["1100"], 51300 + 153900);
   EXPECT_EQ(net["2000"], -(90060 + 180120));

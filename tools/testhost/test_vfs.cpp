@@ -167,10 +167,10 @@ void install() {
     shim.xOpen = x_open;
     shim.xCurrentTime = x_current_time;
     shim.xCurrentTimeInt64 = x_current_time_int64;
-    file_methods = sqlite3_io_methods{3,          x_close,      x_read,           x_write,      x_truncate,
-                                      x_sync,     x_file_size,  x_lock,           x_unlock,     x_check_reserved,
-                                      x_file_control, x_sector_size, x_device,    x_shm_map,    x_shm_lock,
-                                      x_shm_barrier,  x_shm_unmap,   x_fetch,     x_unfetch};
+    file_methods = sqlite3_io_methods{
+        3,          x_close,       x_read,           x_write,        x_truncate,    x_sync,   x_file_size,
+        x_lock,     x_unlock,      x_check_reserved, x_file_control, x_sector_size, x_device, x_shm_map,
+        x_shm_lock, x_shm_barrier, x_shm_unmap,      x_fetch,        x_unfetch};
     sqlite3_vfs_register(&shim, 1);
   });
 }
