@@ -22,17 +22,8 @@ using namespace bench_support;
 namespace fs = std::filesystem;
 
 // On disk beside the working folder (not a memory file system), removed at the end.
-struct WorkDir {
-  fs::path path = fs::current_path() / ("bexlor-demo-bench-" + std::to_string(::getpid()));
-  WorkDir() { fs::create_directories(path); }
-  ~WorkDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 const fs::path& work_dir() {
-  static const WorkDir dir;
+  static const WorkDir dir(fs::current_path() / ("bexlor-demo-bench-" + std::to_string(::getpid())));
   return dir.path;
 }
 
