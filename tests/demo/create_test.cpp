@@ -35,8 +35,8 @@ protected:
 };
 
 TEST_F(DemoFile, ABuildThatFailsPartwayLeavesNoFile) {
-  // Early, in the middle of the sample books and near the end of the build.
-  for (int writes : {0, 3, 40, 200, 400}) {
+  // From the schema's first page to late in the sample books (a build writes about 1,500 times).
+  for (int writes : {0, 40, 400, 800, 1200}) {
     SCOPED_TRACE(writes);
     test_vfs::fail_writes(std::string(demo::build_name), writes);
     auto made = demo::create(dir.path());
