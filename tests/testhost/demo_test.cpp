@@ -87,6 +87,22 @@ TEST(DemoCompany, OpenDemoBuildsTheSampleShopOnAFreshFolder) {
   ASSERT_EQ(entries.size(), 45u);
   EXPECT_EQ(entries.back()["date"], "2027-03-10");
   EXPECT_EQ(entries.back()["memo"], "Payroll remittance for 2027-02");
+  // In entry-id order, one letter per source: the investment, bills a, b and the rents each with
+  // its payment, f and g paid by the owner, the reimbursement, bills h and i, 13 weekly sales,
+  // 3 card fees, invoice 1, its payment, invoices 2 and 3, 6 pay runs and the remittance.
+  std::map<std::int64_t, std::string> by_id;
+  for (auto& e : entries) by_id[e["id"].get<std::int64_t>()] = e["source"].get<std::string>();
+  const std::map<std::string, char> letter{{"manual", 'm'},       {"bill", 'b'},
+                                           {"bill_payment", 'p'}, {"owner_reimbursement", 'o'},
+                                           {"invoice", 'i'},      {"customer_payment", 'c'},
+                                           {"payroll", 'r'},      {"payroll_remittance", 'R'}};
+  std::string sources;
+  for (auto& [id, source] : by_id) sources += letter.at(source);
+  EXPECT_EQ(sources,
+            "m"
+            "bpbpbpbpbpbpbp"
+            "obb" +
+                std::string(16, 'm') + "icii" + std::string(6, 'r') + "R");
 }
 
 TEST(DemoCompany, AUsersEntrySurvivesReopeningAndIsGoneAfterAReset) {
