@@ -77,6 +77,7 @@ test('the demo is built from the first-run chooser, reset, left and printed with
     const busy = page.getByRole('button', { name: 'Setting up the demo…' });
     await busy.waitFor();
     assert.equal(await busy.isDisabled(), true);
+    await screenshot(page, 'demo-setting-up.png');
     release();
     await page.getByText('This is the demo company.').waitFor();
     await page.getByRole('heading', { name: 'Harbourview Outfitters (Demo)' }).waitFor();
@@ -130,6 +131,7 @@ test('the demo is built from the first-run chooser, reset, left and printed with
     await page.getByRole('link', { name: 'Chart of Accounts' }).first().click();
     await page.getByRole('button', { name: 'Reset demo' }).click();
     await page.getByRole('button', { name: 'Resetting…' }).waitFor();
+    await screenshot(page, 'demo-resetting.png');
     assert.equal(await page.getByText('The disk is full.').count(), 0);
     releaseReset();
     await page.getByText('What would you like to do?').waitFor();

@@ -25,9 +25,11 @@ struct HalifaxHost {
   std::unique_ptr<testing_support::TestHost> host;
 
   explicit HalifaxHost(const std::string& utc = "2027-03-10 15:00:00") { start(utc); }
+  // The host takes the time zone from the test's own, for as long as it starts.
   void start(const std::string& utc) {
     ::setenv("TZ", "America/Halifax", 1);
     host = std::make_unique<testing_support::TestHost>(home.path());
+    ::unsetenv("TZ");
     EXPECT_EQ(host->post_to("/__clock", Json{{"now", utc}}.dump()).first, 200);
   }
   fs::path companies() const { return home / "data" / "ca.bexlor.accounting" / "companies"; }
