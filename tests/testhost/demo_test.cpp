@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -27,9 +28,14 @@ struct HalifaxHost {
   explicit HalifaxHost(const std::string& utc = "2027-03-10 15:00:00") { start(utc); }
   // The host takes the time zone from the test's own, for as long as it starts.
   void start(const std::string& utc) {
+    const char* before = std::getenv("TZ");
+    std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
     ::setenv("TZ", "America/Halifax", 1);
     host = std::make_unique<testing_support::TestHost>(home.path());
-    ::unsetenv("TZ");
+    if (saved)
+      ::setenv("TZ", saved->c_str(), 1);
+    else
+      ::unsetenv("TZ");
     EXPECT_EQ(host->post_to("/__clock", Json{{"now", utc}}.dump()).first, 200);
   }
   fs::path companies() const { return home / "data" / "ca.bexlor.accounting" / "companies"; }
