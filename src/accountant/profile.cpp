@@ -23,16 +23,10 @@ Json to_json(const Sender& sender) {
 }
 
 json_read::Read<void> read_record(const Json& value, Sender& out) {
-  if (value.is_array()) {
-    if (value.size() != 2) return json_read::invalid_value(value, "struct Sender with 2 elements");
-    auto name = json_read::read<std::string>(value[0]);
-    if (!name) return std::unexpected(name.error());
-    auto firm = json_read::read<std::optional<std::string>>(value[1]);
-    if (!firm) return std::unexpected(firm.error());
-    out = Sender{std::move(*name), std::move(*firm)};
-    return {};
-  }
-  return json_read::Fields(value, "struct Sender").get("name", out.name).get("firm", out.firm).done();
+  return json_read::Fields(value, "struct Sender", json_read::Fields::Layout::map_or_sequence)
+      .get("name", out.name)
+      .get("firm", out.firm)
+      .done();
 }
 
 Sender load_profile(const std::filesystem::path& data_dir) {

@@ -19,13 +19,6 @@ const Command scanning_commands[] = {
     {"set_scanning_provider", unavailable},
 };
 
-// Accountant commands still to come; the built ones are listed beside their bodies.
-const Command unbuilt_accountant_commands[] = {
-    {"accountant_changes", unavailable},         {"accountant_import_history", unavailable},
-    {"apply_accountant_changes", unavailable},   {"export_accountant_changes", unavailable},
-    {"preview_accountant_changes", unavailable},
-};
-
 // How many names the pages may call.
 constexpr std::size_t command_count = 164;
 
@@ -37,7 +30,7 @@ std::vector<Command> checked_table() {
         report_commands(), gst_hst_commands(), receivables_commands(), sales_commands(), stripe_commands(),
         payables_commands(), inventory_commands(), payroll_commands(), payroll_records_commands(),
         std::span<const Command>(scanning_commands), std::span<const Command>(import_commands()), accountant_commands(),
-        std::span<const Command>(unbuilt_accountant_commands), demo_commands()}) {
+        demo_commands()}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),
                                            [](const Command& a, const Command& b) { return a.name >= b.name; });
     if (out_of_order != group.end())

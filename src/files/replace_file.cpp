@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace files {
 
@@ -31,7 +32,8 @@ Status write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Status replace_file(const std::filesystem::path& target, std::initializer_list<std::string_view> parts) {
+Result<StagedFile> StagedFile::write(const std::filesystem::path& target,
+                                     std::initializer_list<std::string_view> parts) {
   static std::atomic<unsigned> counter{0};
   BEX_TRY(check_path(target));
   std::filesystem::path temporary;
@@ -43,7 +45,7 @@ Status replace_file(const std::filesystem::path& target, std::initializer_list<s
   }
   if (fd < 0) return fail(os_error(EEXIST));
 
-  auto give_up = [&](Error error) -> Status {
+  auto give_up = [&](Error error) -> Result<StagedFile> {
     ::close(fd);
     ::unlink(temporary.c_str());
     return fail(std::move(error));
@@ -61,12 +63,29 @@ Status replace_file(const std::filesystem::path& target, std::initializer_list<s
     ::unlink(temporary.c_str());
     return fail(os_error(code));
   }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+  return StagedFile(target, std::move(temporary));
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})) {}
+
+StagedFile::~StagedFile() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+Status StagedFile::put_in_place() {
+  std::filesystem::path temporary = std::exchange(temporary_, {});
+  if (::rename(temporary.c_str(), target_.c_str()) != 0) {
     int code = errno;
     ::unlink(temporary.c_str());
     return fail(os_error(code));
   }
   return {};
+}
+
+Status replace_file(const std::filesystem::path& target, std::initializer_list<std::string_view> parts) {
+  BEX_ASSIGN(auto staged, StagedFile::write(target, parts));
+  return staged.put_in_place();
 }
 
 }  // namespace files

@@ -24,8 +24,29 @@ Reason invalid_value(const Json& found, std::string_view expected) {
   return std::unexpected("invalid value: " + describe(found) + ", expected " + std::string(expected));
 }
 
-Fields::Fields(const Json& value, std::string_view record_name) : value_(value) {
-  if (!value.is_object()) status_ = invalid_type(value, record_name);
+Fields::Fields(const Json& value, std::string_view record_name, Layout layout)
+    : value_(value), record_name_(record_name) {
+  sequence_ = layout == Layout::map_or_sequence && value.is_array();
+  if (!sequence_ && !value.is_object()) status_ = invalid_type(value, record_name);
+}
+
+Reason Fields::wrong_length() const {
+  return std::unexpected("invalid length " + std::to_string(value_.size()) + ", expected " + std::string(record_name_) +
+                         " as a sequence of all its fields");
+}
+
+const Json* Fields::take(std::string_view key) {
+  if (!sequence_) return find(key);
+  if (taken_ >= value_.size()) {
+    status_ = wrong_length();
+    return nullptr;
+  }
+  return &value_[taken_++];
+}
+
+Read<void> Fields::done() const {
+  if (status_ && sequence_ && taken_ != value_.size()) return wrong_length();
+  return status_;
 }
 
 const Json* Fields::find(std::string_view key) const {

@@ -137,14 +137,19 @@ struct Reader {
 
 // Reads the fields of one record: `Fields f(json, "struct CustomerInput")`, then
 // `f.get("name", rec.name)`; the first failure sticks and is returned by `done()`.
+// With Layout::map_or_sequence the record may also come as a sequence holding exactly its
+// values in the order they are read (null for an absent optional one).
 class Fields {
 public:
-  Fields(const Json& value, std::string_view record_name);
+  enum class Layout { map, map_or_sequence };
+  // record_name must outlive the reader (a literal, as every caller gives).
+  Fields(const Json& value, std::string_view record_name, Layout layout = Layout::map);
 
   template <class T>
   Fields& get(std::string_view key, T& out) {
     if (!status_) return *this;
-    const Json* field = find(key);
+    const Json* field = take(key);
+    if (!status_) return *this;
     if (!field) {
       if constexpr (is_optional<T>::value) {
         out = std::nullopt;
@@ -162,14 +167,16 @@ public:
     return *this;
   }
 
-  // A field that may be absent and then keeps the default the record already holds.
+  // A field that may be absent and then keeps the default the record already holds (in a
+  // sequence every field stands).
   template <class T>
   Fields& get_or_default(std::string_view key, T& out) {
-    if (!status_ || !find(key)) return *this;
+    if (!status_ || (!sequence_ && !find(key))) return *this;
     return get(key, out);
   }
 
-  Read<void> done() const { return status_; }
+  // A sequence with values left over fails here.
+  Read<void> done() const;
 
 private:
   template <class T>
@@ -177,7 +184,13 @@ private:
   template <class T>
   struct is_optional<std::optional<T>> : std::true_type {};
   const Json* find(std::string_view key) const;
+  // The field's value: by key in a map, the next value in a sequence.
+  const Json* take(std::string_view key);
+  Reason wrong_length() const;
   const Json& value_;
+  std::string_view record_name_;
+  bool sequence_ = false;
+  std::size_t taken_ = 0;  // values of a sequence read so far
   Read<void> status_;
 };
 

@@ -4,15 +4,9 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { test } from 'node:test';
-import { browserSuite, screenshot, scriptCommands } from './harness.js';
+import { browserSuite, invokeOk as ok, screenshot, scriptCommands } from './harness.js';
 
 const withHost = browserSuite();
-
-async function ok(host, cmd, args = {}) {
-  const answer = await host.invoke(cmd, args);
-  assert.ok(!('err' in answer), `${cmd}: ${answer.err}`);
-  return answer.ok;
-}
 
 async function postEntries(host, count) {
   const accounts = await ok(host, 'list_accounts');

@@ -258,7 +258,7 @@ test("the demo and an accountant's copy show their banners", () =>
     assert.match(await banner.textContent(), /1 entry not sent yet\./);
     assert.equal(await sidebar(page).getByRole('link', { name: 'Send Changes to Client' }).count(), 1);
     await banner.getByRole('link', { name: 'Send changes to client' }).click();
-    await page.getByRole('heading', { name: 'Your accountant' }).waitFor();
+    await page.getByRole('heading', { name: 'Send Changes to Client', exact: true }).waitFor();
     assert.equal(await banner.getByRole('link').count(), 0);
     assert.equal(await page.getByText('Time for a backup.').count(), 0);
   }));

@@ -175,6 +175,13 @@ export function browserSuite() {
   };
 }
 
+// A command's result through the host; a failure fails the test.
+export async function invokeOk(host, cmd, args = {}) {
+  const answer = await host.invoke(cmd, args);
+  assert.ok(!('err' in answer), `${cmd}: ${answer.err}`);
+  return answer.ok;
+}
+
 // A company made and opened through the host's commands; set up unless told otherwise.
 export async function openCompany(host, name, { modules = [], setUp = true } = {}) {
   const made = await host.invoke('create_company', { name, fiscalYearStartMonth: 1, modules });

@@ -31,10 +31,11 @@ const std::vector<Layer> layers = {
     {"ledger", {"ledger", "t2125/lines"}},
     {"books", {"companies", "reconcile", "recurring"}},
     {"reports", {"reports"}},
-    // The accountant package is made from the reports and a backup copy; the copy's own rules sit below.
+    // The accountant package is made from the reports and a backup copy, and the changes file
+    // goes through the ledger; the copy's own rules sit below.
     {"documents and filings",
      {"gifi", "gst_hst", "t2125", "backups", "scanning", "sales", "payables", "inventory", "payroll", "quickbooks",
-      "wave", "demo", "accountant/package", "accountant/package_csv", "accountant/package_open"}},
+      "wave", "demo", "accountant/package", "accountant/package_csv", "accountant/package_open", "accountant/changes"}},
     {"commands", {"commands"}},
     {"start-up", {"lib"}},
     {"shell", {"shell"}},

@@ -37,6 +37,16 @@ const call = (cmd, args = {}, onEvent) => new Promise((resolve) => {
   if (onEvent) { t.events.set(id, onEvent); args = {...args, channel: id}; }
   window.webkit.messageHandlers.bexlor.postMessage(JSON.stringify({id, cmd, args}));
 });
+// What find() answers once it answers something, polled for up to 15 seconds; else null.
+const waitFor = async (find) => {
+  for (let i = 0; i < 150; i++) {
+    const found = find();
+    if (found) return found;
+    await sleep(100);
+  }
+  return null;
+};
+const mainText = () => document.querySelector('main')?.innerText ?? '';
 const rendered = async () => {
   for (let i = 0; i < 100 && !document.body?.innerText.trim(); i++) await sleep(50);
   await sleep(700);

@@ -16,7 +16,8 @@ struct WindowRun {
 };
 
 // The page-side helpers every script starts with: test(text) prints, shot(path) takes a
-// screenshot, quit(status) ends, call(cmd, args, onEvent) goes through the bridge.
+// screenshot, quit(status) ends, call(cmd, args, onEvent) goes through the bridge,
+// waitFor(find) polls until find() answers something, mainText() is the main pane's text.
 extern const char* const script_prelude;
 
 WindowRun run_window(const std::filesystem::path& executable, const std::string& script,

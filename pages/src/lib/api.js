@@ -49,12 +49,18 @@ export const backupsApi = {
   restore: (path) => invoke('restore_backup', { path })
 };
 
-// The accountant's side of the chooser: "Open a client's books".
+// The work with an accountant: the package, "Open a client's books", and the changes file.
 export const accountantApi = {
   profile: () => invoke('accountant_profile'),
   setProfile: (profile) => invoke('set_accountant_profile', { profile }),
+  makePackage: (path) => invoke('make_accountant_package', { path }),
   inspectPackage: (path) => invoke('inspect_accountant_package', { path }),
-  openPackage: (path) => invoke('open_accountant_package', { path })
+  openPackage: (path) => invoke('open_accountant_package', { path }),
+  changes: () => invoke('accountant_changes'),
+  exportChanges: (path) => invoke('export_accountant_changes', { path }),
+  previewChanges: (path) => invoke('preview_accountant_changes', { path }),
+  applyChanges: (path) => invoke('apply_accountant_changes', { path }),
+  importHistory: () => invoke('accountant_import_history')
 };
 
 export const inventoryApi = {
