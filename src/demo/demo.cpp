@@ -53,9 +53,9 @@ Result<companies::CompanyFile> build(const fs::path& folder) {
   fs::path target = fs::absolute(folder / file_name);
   fs::path building = fs::absolute(folder / build_name);
   // What an interrupted build left, and the old demo with its side files, go first: a stale
-  // -wal beside the new file would be read as part of it.
+  // -wal or -journal beside the new file would be read as part of it.
   backups::remove_database_files(building);
-  companies::remove_with_companions(target);
+  backups::remove_database_files(target);
   auto built = fill(building);
   if (built) {
     std::error_code ec;
@@ -64,7 +64,7 @@ Result<companies::CompanyFile> build(const fs::path& folder) {
   }
   if (!built) {
     backups::remove_database_files(building);
-    companies::remove_with_companions(target);
+    backups::remove_database_files(target);
     return fail(built.error());
   }
   (void)sync_path(fs::absolute(folder), O_RDONLY | O_DIRECTORY);
