@@ -32,7 +32,7 @@ std::string js_text(WebKitJavascriptResult* result) {
   return text;
 }
 
-void open_in_browser(GtkWindow* parent, const char* uri) {
+void open_outside(GtkWindow* parent, const char* uri) {
   GError* error = nullptr;
   if (!gtk_show_uri_on_window(parent, uri, GDK_CURRENT_TIME, &error)) g_clear_error(&error);
 }
@@ -255,9 +255,9 @@ gboolean AppWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
       if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) break;  // the one window only
       webkit_policy_decision_use(decision);
       return TRUE;
-    case shell::Navigation::OpenInBrowser:
-      // A link the user followed; a script can't send the desktop browser anywhere.
-      if (webkit_navigation_action_is_user_gesture(action)) open_in_browser(GTK_WINDOW(self->window_), uri);
+    case shell::Navigation::OpenOutside:
+      // A link the user followed; a script can't send the desktop's programs anywhere.
+      if (webkit_navigation_action_is_user_gesture(action)) open_outside(GTK_WINDOW(self->window_), uri);
       break;
     case shell::Navigation::Refuse: break;
   }

@@ -34,7 +34,7 @@ Navigation decide_navigation(std::string_view uri) {
   if (scheme == app_scheme) return is_app_uri(uri) ? Navigation::Load : Navigation::Refuse;
   if (scheme == "blob") return is_app_uri(uri.substr(5)) ? Navigation::Load : Navigation::Refuse;
   if (scheme == "about") return Navigation::Load;
-  if (scheme == "http" || scheme == "https") return Navigation::OpenInBrowser;
+  if (scheme == "http" || scheme == "https" || scheme == "mailto") return Navigation::OpenOutside;
   return Navigation::Refuse;
 }
 

@@ -5,41 +5,10 @@ import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
 import { formatMoney } from '../../pages/src/lib/money.js';
 import { artifactPath } from './books.js';
-import { browserSuite, openCompany, screenshot, scriptCommands } from './harness.js';
+import { browserSuite, screenshot, scriptCommands } from './harness.js';
+import { answerConfirmations, answered, employee, ok, payrollCompany } from './payroll_books.js';
 
 const withHost = browserSuite();
-
-async function ok(host, cmd, args = {}) {
-  const answer = await host.invoke(cmd, args);
-  assert.ok(!('err' in answer), `${cmd}: ${answer.err}`);
-  return answer.ok;
-}
-
-async function payrollCompany(host, { structure = null, modules = ['payroll'] } = {}) {
-  await openCompany(host, 'Harbour Bakery', { modules });
-  if (structure) {
-    const info = await ok(host, 'current_company');
-    await ok(host, 'update_company_details', {
-      details: { name: info.name, fiscalYearStartMonth: 1, businessStructure: structure, province: 'NS' }
-    });
-  }
-}
-
-const employee = (fields) => ({
-  firstName: 'Ann',
-  lastName: 'Lee',
-  hireDate: '2025-06-01',
-  province: 'NS',
-  payFrequency: 'biweekly',
-  payType: 'hourly',
-  payRateCents: 1825,
-  defaultHours: 8000,
-  vacationPayMode: 'each_pay',
-  cppExempt: false,
-  eiExempt: false,
-  dentalBenefitsCode: 1,
-  ...fields
-});
 
 const january = { payFrequency: 'biweekly', periodStart: '2026-01-01', periodEnd: '2026-01-14', payDate: '2026-01-19' };
 const february = {
@@ -48,24 +17,6 @@ const february = {
   periodEnd: '2026-01-28',
   payDate: '2026-02-02'
 };
-
-// Every confirmation is answered with `answer.next`; each question is kept.
-async function answerConfirmations(page, answer) {
-  const calls = await scriptCommands(page, {
-    'plugin:dialog|message': () => ({ ok: answer.next })
-  });
-  return () => calls.filter((c) => c.cmd === 'plugin:dialog|message').map((c) => c.args);
-}
-
-// Runs the action and waits until the page has the answer of the command it sends.
-async function answered(page, cmd, action) {
-  const response = page.waitForResponse(
-    (r) => r.url().endsWith('/__invoke') && JSON.parse(r.request().postData() ?? '{}').cmd === cmd
-  );
-  await action();
-  await response;
-  await page.waitForTimeout(100);
-}
 
 const stubPanel = (page, name) => page.getByRole('region', { name, exact: true });
 

@@ -4,7 +4,7 @@
 
 using shell::Navigation;
 
-TEST(NavigationPolicy, OnlyThePagesBlobsAndAboutLoad) {
+TEST(NavigationPolicy, OnlyThePagesBlobsAndAboutLoadWebAndMailLinksGoOutside) {
   const std::pair<const char*, Navigation> cases[] = {
       {"bexlor://app/index.html", Navigation::Load},
       {"bexlor://app/sales/invoices/12", Navigation::Load},
@@ -13,8 +13,11 @@ TEST(NavigationPolicy, OnlyThePagesBlobsAndAboutLoad) {
       {"blob:bexlor://app/3f2a-11", Navigation::Load},
       {"about:blank", Navigation::Load},
       {"about:srcdoc", Navigation::Load},
-      {"https://dashboard.stripe.com/payment-links", Navigation::OpenInBrowser},
-      {"http://example.com/", Navigation::OpenInBrowser},
+      {"https://dashboard.stripe.com/payment-links", Navigation::OpenOutside},
+      {"http://example.com/", Navigation::OpenOutside},
+      // A mail link goes to the desktop's mail program, with its subject and body.
+      {"mailto:me@example.com", Navigation::OpenOutside},
+      {"MAILTO:a%40b.ca?subject=Invoice%20INV-1001&body=Hello%2C%0D%0A", Navigation::OpenOutside},
       // A dropped file's address would otherwise replace the program's pages.
       {"file:///home/me/invoice.pdf", Navigation::Refuse},
       {"bexlor://other/index.html", Navigation::Refuse},
@@ -23,7 +26,6 @@ TEST(NavigationPolicy, OnlyThePagesBlobsAndAboutLoad) {
       {"blob:https://example.com/1", Navigation::Refuse},
       {"data:text/html,<p>x</p>", Navigation::Refuse},
       {"javascript:alert(1)", Navigation::Refuse},
-      {"mailto:me@example.com", Navigation::Refuse},
       {"ftp://example.com/", Navigation::Refuse},
       {"", Navigation::Refuse},
   };

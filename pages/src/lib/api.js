@@ -93,5 +93,15 @@ export const payrollApi = {
   heldAccounts: () => invoke('held_pay_accounts'),
   giveBack: (employeeId, paidDate, amountCents, memo) =>
     invoke('give_back_held_pay', { employeeId, paidDate, amountCents, memo }),
-  voidHeldPayment: (id) => invoke('void_held_pay_payment', { id })
+  voidHeldPayment: (id) => invoke('void_held_pay_payment', { id }),
+  remittances: (year) => invoke('payroll_remittances', { year }),
+  recordRemittance: (month, paidDate) => invoke('record_payroll_remittance', { month, paidDate }),
+  openings: (year) => invoke('payroll_openings', { year }),
+  saveOpening: (opening, vacationOwedCents) => invoke('save_payroll_opening', { opening, vacationOwedCents }),
+  t4Return: (year) => invoke('t4_return', { year }),
+  listRoes: (employeeId) => invoke('list_roes', { employeeId }),
+  roeDefaults: (employeeId) => invoke('roe_defaults', { employeeId }),
+  saveRoe: (roe) => invoke('save_roe', { roe }),
+  deleteRoe: (id) => invoke('delete_roe', { id }),
+  roeWorksheet: (id) => invoke('roe_worksheet', { id })
 };

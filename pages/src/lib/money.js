@@ -10,16 +10,20 @@ function groupThousands(digits) {
   return out;
 }
 
-// Canadian dollars, accounting style: $1,234.50 and ($1,234.50).
+// Canadian dollars, accounting style: $1,234.50 and ($1,234.50). A BigInt shows exactly
+// at any size (the invoice form's figures may pass the safe integer range).
 export function formatMoney(cents) {
-  const n = Number(cents);
-  if (!Number.isFinite(n)) return '';
-  const value = Math.trunc(n);
-  const abs = Math.abs(value);
-  const whole = Math.floor(abs / 100);
-  const fraction = abs - whole * 100;
-  const text = `$${groupThousands(String(whole))}.${String(fraction).padStart(2, '0')}`;
-  return value < 0 ? `(${text})` : text;
+  let value;
+  if (typeof cents === 'bigint') value = cents;
+  else {
+    const n = Number(cents);
+    if (!Number.isFinite(n)) return '';
+    value = BigInt(Math.trunc(n));
+  }
+  const abs = value < 0n ? -value : value;
+  const fraction = String(abs % 100n).padStart(2, '0');
+  const text = `$${groupThousands(String(abs / 100n))}.${fraction}`;
+  return value < 0n ? `(${text})` : text;
 }
 
 // After the "$" signs are dropped: an optional minus, the whole part either plain or with one
