@@ -100,14 +100,6 @@ Books make_books(const std::filesystem::path& home) {
 
 // The first half opens the company; after the reload the pages are visited by their links.
 const char* visit_script = R"JS(
-  const waitFor = async (find, tries = 150) => {
-    for (let i = 0; i < tries; i++) {
-      const found = find();
-      if (found) return found;
-      await sleep(100);
-    }
-    return null;
-  };
   const heading = () => document.querySelector('main h1')?.textContent.trim() ?? '';
   const go = async (href) => {
     const link = document.createElement('a');
@@ -146,7 +138,7 @@ const char* visit_script = R"JS(
   await waitFor(() => document.body.innerText.includes('**1,234.56'));
   test('title ' + document.title);
   [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Print').click();
-  const printed = await waitFor(() => window.__bexlorPrinted, 300);
+  const printed = (await waitFor(() => window.__bexlorPrinted)) ?? (await waitFor(() => window.__bexlorPrinted));
   test('printed ' + printed);
   quit(0);
 )JS";
