@@ -21,17 +21,11 @@ using namespace bench_books;
 namespace fs = std::filesystem;
 
 // Removed with everything in it when the program ends.
-struct WorkDir {
-  fs::path path = fs::temp_directory_path() / ("bexlor-package-bench-" + std::to_string(::getpid()));
-  WorkDir() { fs::create_directories(path / "companies"); }
-  ~WorkDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 const fs::path& work_dir() {
-  static const WorkDir dir;
+  static const bench_support::WorkDir dir(fs::temp_directory_path() /
+                                          ("bexlor-package-bench-" + std::to_string(::getpid())));
+  static const bool made = fs::create_directories(dir.path / "companies");
+  (void)made;
   return dir.path;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
+#include <filesystem>
 #include <string>
 
 #include "db/sqlite.hpp"
@@ -74,6 +76,18 @@ struct BooksFile {
   }
   BooksFile(const BooksFile&) = delete;
   BooksFile& operator=(const BooksFile&) = delete;
+};
+
+// A folder of the benchmark's own, removed with everything in it when the object goes.
+struct WorkDir {
+  std::filesystem::path path;
+  explicit WorkDir(std::filesystem::path at) : path(std::move(at)) { std::filesystem::create_directories(path); }
+  ~WorkDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
 };
 
 }  // namespace bench_support

@@ -76,7 +76,9 @@ export async function startHost({ args = [] } = {}) {
       HOME: home,
       XDG_DATA_HOME: path.join(home, 'data'),
       XDG_DOCUMENTS_DIR: path.join(home, 'Documents'),
-      LANG: 'C.UTF-8'
+      LANG: 'C.UTF-8',
+      // Local dates follow the test's time zone when it sets one.
+      ...(process.env.TZ ? { TZ: process.env.TZ } : {})
     },
     stdio: ['ignore', 'pipe', 'inherit']
   });
@@ -188,6 +190,12 @@ export async function openCompany(host, name, { modules = [], setUp = true } = {
   assert.ok(opened.ok, JSON.stringify(opened));
   if (setUp) await host.invoke('finish_setup');
   return made.ok;
+}
+
+// Sets the UTC time ("YYYY-MM-DD HH:MM:SS") the host's SQLite takes as now; null for the real clock.
+export async function setHostClock(host, now) {
+  const response = await fetch(`${host.url}/__clock`, { method: 'POST', headers: json, body: JSON.stringify({ now }) });
+  assert.equal(response.status, 200);
 }
 
 // The test host's scripted shell answers and the shell calls it received.

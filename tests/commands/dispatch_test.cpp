@@ -52,9 +52,9 @@ TEST(CommandTable, MatchesOnlyTheExactName) {
 
 TEST(CommandTable, UnbuiltCommandSaysSo) {
   Host host;
-  auto answer = host.call_now("reset_demo");
+  auto answer = host.call_now("wave_preview");
   EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(Json::parse(answer.json), "reset_demo isn't available yet.");
+  EXPECT_EQ(Json::parse(answer.json), "wave_preview isn't available yet.");
 }
 
 TEST(Dispatch, CompanyCommandsNeedAnOpenCompany) {

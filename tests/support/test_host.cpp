@@ -35,6 +35,8 @@ TestHost::TestHost(const std::filesystem::path& home, std::vector<std::string> e
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   std::vector<std::string> env{"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
                                std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
+  // Local dates follow the test's time zone.
+  if (const char* tz = std::getenv("TZ")) env.push_back(std::string("TZ=") + tz);
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   for (auto& e : env) envp.push_back(e.data());
@@ -66,10 +68,20 @@ TestHost::~TestHost() {
   ::waitpid(pid_, &status, 0);
 }
 
-std::pair<int, std::string> TestHost::post(const std::string& body) const {
+void TestHost::kill_now() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+std::pair<int, std::string> TestHost::post(const std::string& body) const { return post_to("/__invoke", body); }
+
+std::pair<int, std::string> TestHost::post_to(const std::string& path, const std::string& body) const {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(20, 0);
-  auto res = client.Post("/__invoke", body, "application/json");
+  auto res = client.Post(path, body, "application/json");
   if (!res) return {0, ""};
   return {res->status, res->body};
 }

@@ -22,6 +22,10 @@ public:
 
   // POST /__invoke with a raw body: the status and the body text (status 0: no answer).
   std::pair<int, std::string> post(const std::string& body) const;
+  // The same to another path of the host (such as /__clock).
+  std::pair<int, std::string> post_to(const std::string& path, const std::string& body) const;
+  // Ends the host at once with SIGKILL, as a crash would.
+  void kill_now();
   // The raw answer text of one call whose arguments are given as text.
   std::string invoke_text(const std::string& cmd, const std::string& args_text) const;
   // {"ok": value} or {"err": message}, parsed.

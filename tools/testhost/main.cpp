@@ -1,6 +1,7 @@
 // bexlor-testhost: the real command table over HTTP on 127.0.0.1, for browser tests and checks.
 //   POST /__invoke  {"cmd": NAME, "args": {...}}  ->  {"ok": RESULT} | {"err": "MESSAGE"}
 //   "plugin:" names answer from the script of tools/testhost/shell_script.hpp.
+//   POST /__clock   {"now": "YYYY-MM-DD HH:MM:SS" (UTC) | null}  sets the time SQLite's 'now' gives.
 // Every POST must come as application/json from this computer (tools/testhost/request_guard.hpp).
 // Test-only switches: --stripe-base URL sends the Stripe requests to a fake, and
 // --request-limit-ms N shortens every outside request's time limit.
@@ -23,6 +24,7 @@
 #include "shell/bridge.hpp"
 #include "shell/permissions.hpp"
 #include "shell_script.hpp"
+#include "test_vfs.hpp"
 
 namespace {
 
@@ -60,6 +62,7 @@ std::string envelope(const commands::Answer& answer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  test_vfs::install();
   commands::AppState state;
   commands::Dispatcher dispatcher(state, AppPaths::from_environment(),
                                   std::max(4u, std::thread::hardware_concurrency()));
@@ -109,6 +112,16 @@ int main(int argc, char** argv) {
     commands::Answer answer =
         handled ? future.get() : commands::Answer{false, Json(commands::not_found_message(name)).dump()};
     res.set_content(envelope(answer), "application/json");
+  });
+
+  server.Post("/__clock", [](const httplib::Request& req, httplib::Response& res) {
+    auto body = Json::parse(req.body, nullptr, false);
+    bool set = false;
+    if (body.is_object() && body.contains("now") && body["now"].is_null()) set = test_vfs::set_now(std::nullopt);
+    if (body.is_object() && body.contains("now") && body["now"].is_string())
+      set = test_vfs::set_now(body["now"].get<std::string>());
+    res.status = set ? 200 : 400;
+    res.set_content(set ? "{}" : "expected {\"now\": \"YYYY-MM-DD HH:MM:SS\" or null}", "application/json");
   });
 
   serve_pages(server);
