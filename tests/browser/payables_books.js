@@ -1,18 +1,13 @@
 // A small set of payables books made through the host's commands, and the PDF helpers the
 // payables tests share. The pages run on a fixed day, June 30, 2026.
-import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { openCompany } from './harness.js';
+import { invokeOk, openCompany } from './harness.js';
 
 export const fixedNow = new Date('2026-06-30T12:00:00-04:00');
 export const companyName = 'Harbour Supply Co.';
 
-export async function ok(host, cmd, args = {}) {
-  const answer = await host.invoke(cmd, args);
-  assert.ok(!('err' in answer), `${cmd}: ${answer.err}`);
-  return answer.ok;
-}
+export const ok = invokeOk;
 
 export async function payablesBooks(host, modules = ['purchases']) {
   const made = await openCompany(host, companyName, { modules });

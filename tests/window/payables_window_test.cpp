@@ -116,7 +116,7 @@ const std::string visit_script = books_opened_first(R"JS(
   await waitFor(() => document.body.innerText.includes('**1,234.56'));
   test('title ' + document.title);
   [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Print').click();
-  const printed = await waitFor(() => window.__bexlorPrinted, 300);
+  const printed = (await waitFor(() => window.__bexlorPrinted)) ?? (await waitFor(() => window.__bexlorPrinted));
   test('printed ' + printed);
   quit(0);
 )JS");

@@ -124,14 +124,6 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 
 std::string books_opened_first(const std::string& body) {
   return R"JS(
-  const waitFor = async (find, tries = 150) => {
-    for (let i = 0; i < tries; i++) {
-      const found = find();
-      if (found) return found;
-      await sleep(100);
-    }
-    return null;
-  };
   if (!sessionStorage.getItem('opened')) {
     await rendered();
     const opened = await call('open_company', {file: BOOKS_FILE});

@@ -33,7 +33,7 @@ std::string run_report(const WindowRun& run);
 void replace_all(std::string& text, const std::string& from, const std::string& to);
 
 // A script that first opens the company file BOOKS_FILE (a placeholder for the caller to fill)
-// and reloads, then runs body with the sidebar shown and waitFor(find, tries) at hand.
+// and reloads, then runs body with the sidebar shown.
 std::string books_opened_first(const std::string& body);
 
 // A one-page letter PDF reading "INVOICE 77" in large type.
