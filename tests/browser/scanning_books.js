@@ -1,5 +1,7 @@
 // The test host's fakes of the AI services, as the scanning tests drive them: answers queued
 // per service, and the requests they received read back.
+import { invokeOk } from './harness.js';
+
 const json = { 'content-type': 'application/json' };
 
 async function post(host, route, body) {
@@ -20,11 +22,7 @@ export const keys = {
 };
 
 // A key stored straight through the command, the fake accepting its check.
-export async function storeKey(host, provider) {
-  const answer = await host.invoke('set_scanning_key', { provider, key: keys[provider] });
-  if (!answer.ok) throw new Error(JSON.stringify(answer));
-  return answer.ok;
-}
+export const storeKey = (host, provider) => invokeOk(host, 'set_scanning_key', { provider, key: keys[provider] });
 
 // Claude's answer carrying the given reading of an invoice.
 export function claudeAnswer(reading, { costly = true } = {}) {
