@@ -16,11 +16,11 @@ constexpr std::size_t command_count = 164;
 // Every area's list must be sorted, and no name may stand twice in the table.
 std::vector<Command> checked_table() {
   std::vector<Command> all;
-  for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
-                     recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
-                     sales_commands(), stripe_commands(), payables_commands(), inventory_commands(), payroll_commands(),
-                     payroll_records_commands(), scanning_commands(),
-                     std::span<const Command>(import_commands()), accountant_commands(), demo_commands()}) {
+  for (auto group :
+       {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(), recurring_commands(),
+        report_commands(), gst_hst_commands(), receivables_commands(), sales_commands(), stripe_commands(),
+        payables_commands(), inventory_commands(), payroll_commands(), payroll_records_commands(), scanning_commands(),
+        std::span<const Command>(import_commands()), accountant_commands(), demo_commands()}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),
                                            [](const Command& a, const Command& b) { return a.name >= b.name; });
     if (out_of_order != group.end())
