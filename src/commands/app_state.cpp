@@ -22,6 +22,12 @@ Status same_company(const std::optional<OpenCompany>& slot, const std::optional<
   return invalid("A different company was opened while Stripe was being contacted. Try again.");
 }
 
+Status same_company(const std::optional<OpenCompany>& slot, const std::optional<std::string>& remembered,
+                    std::string_view refusal) {
+  if (slot && remembered && slot->file == *remembered) return {};
+  return invalid(refusal);
+}
+
 Result<std::filesystem::path> companies_dir(const AppPaths& paths) {
   BEX_ASSIGN(auto data_dir, paths.data_dir());
   auto dir = data_dir / "companies";

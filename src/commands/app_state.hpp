@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "app_paths.hpp"
@@ -46,6 +47,9 @@ private:
 // Whether the company now in the slot is the one a command remembered before it let go of the lock.
 // Call it inside with_slot, in the same hold as the step that follows.
 Status same_company(const std::optional<OpenCompany>& slot, const std::optional<std::string>& remembered);
+// The same test, refusing with the caller's own message.
+Status same_company(const std::optional<OpenCompany>& slot, const std::optional<std::string>& remembered,
+                    std::string_view refusal);
 
 // The companies folder inside the application data folder, created when missing.
 Result<std::filesystem::path> companies_dir(const AppPaths& paths);

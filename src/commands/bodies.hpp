@@ -20,6 +20,7 @@ std::span<const Command> payroll_commands();      // employees, pay runs and hel
 std::span<const Command> receivables_commands();  // customer payments, aging, statements, opening receivables
 std::span<const Command> stripe_commands();       // the Stripe key, payment links and the sync of payments
 std::span<const Command> accountant_commands();   // the package, the profile, the changes file
+std::span<const Command> scanning_commands();     // invoice scanning and its services' settings
 std::span<const Command> demo_commands();         // opening and resetting the demo company
 std::span<const Command> import_commands();       // the QuickBooks and Wave imports
 

@@ -3,6 +3,7 @@
 #include "commands/answer.hpp"
 #include "commands/bodies.hpp"
 #include "quickbooks/plan.hpp"
+#include "wave/plan.hpp"
 
 namespace commands {
 namespace {
@@ -18,14 +19,21 @@ Result<Json> quickbooks_import(Context& ctx, const Args& args) {
   return answer(ctx, [&](db::Connection& conn) { return quickbooks::apply(conn, plan, today); });
 }
 
-// The Wave import is still to come.
-Result<Json> unavailable(Context&, const Args& args) { return invalid(args.command() + " isn't available yet."); }
+Result<Json> wave_preview(Context& ctx, const Args& args) {
+  BEX_ASSIGN(auto path, args.get<std::string>("path"));
+  return answer(ctx, [&](db::Connection& conn) { return wave::preview(conn, path); });
+}
+
+Result<Json> wave_import(Context& ctx, const Args& args) {
+  BEX_ASSIGN(auto plan, args.get<wave::Plan>("plan"));
+  return answer(ctx, [&](db::Connection& conn) { return wave::apply(conn, plan); });
+}
 
 const Command listed[] = {
     {"quickbooks_import", quickbooks_import},
     {"quickbooks_preview", quickbooks_preview},
-    {"wave_import", unavailable},
-    {"wave_preview", unavailable},
+    {"wave_import", wave_import},
+    {"wave_preview", wave_preview},
 };
 
 }  // namespace

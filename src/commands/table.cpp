@@ -1,5 +1,4 @@
 // The command table: every name the pages may call, gathered from the areas' own lists.
-// A name whose area is not built yet answers "{name} isn't available yet.".
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -11,14 +10,6 @@
 namespace commands {
 namespace {
 
-Result<Json> unavailable(Context&, const Args& args) { return invalid(args.command() + " isn't available yet."); }
-
-const Command scanning_commands[] = {
-    {"clear_scanning_key", unavailable},    {"create_bill_from_scan", unavailable}, {"scan_invoice", unavailable},
-    {"scanning_settings", unavailable},     {"set_scanning_key", unavailable},      {"set_scanning_model", unavailable},
-    {"set_scanning_provider", unavailable},
-};
-
 // How many names the pages may call.
 constexpr std::size_t command_count = 164;
 
@@ -28,7 +19,7 @@ std::vector<Command> checked_table() {
   for (auto group : {shell_commands(), company_commands(), ledger_commands(), reconcile_commands(),
                      recurring_commands(), report_commands(), gst_hst_commands(), receivables_commands(),
                      sales_commands(), stripe_commands(), payables_commands(), inventory_commands(), payroll_commands(),
-                     payroll_records_commands(), std::span<const Command>(scanning_commands),
+                     payroll_records_commands(), scanning_commands(),
                      std::span<const Command>(import_commands()), accountant_commands(), demo_commands()}) {
     auto out_of_order = std::adjacent_find(group.begin(), group.end(),
                                            [](const Command& a, const Command& b) { return a.name >= b.name; });

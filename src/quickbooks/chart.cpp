@@ -1,6 +1,8 @@
 #include "quickbooks/chart.hpp"
 
 #include "db/rows.hpp"
+#include "ledger/accounts.hpp"
+#include "text/unicode.hpp"
 
 namespace quickbooks {
 namespace {
@@ -65,6 +67,38 @@ std::string money(std::int64_t cents) {
   }
   auto rest = magnitude % 100;
   return std::string(negative ? "-" : "") + "$" + grouped + "." + (rest < 10 ? "0" : "") + std::to_string(rest);
+}
+
+Result<std::expected<Placed, Error>> place_account(db::Connection& conn, const Placement& row, UsedNumbers& used) {
+  using Outcome = std::expected<Placed, Error>;
+  if (row.existing_id) {
+    BEX_ASSIGN(int changed, conn.execute("UPDATE accounts SET is_active = 1 WHERE id = ?1", *row.existing_id));
+    if (changed == 0) return invalid("The account chosen for " + row.name + " no longer exists.");
+    return Outcome(Placed{*row.existing_id, false});
+  }
+  if (row.account_type.empty()) return invalid("Choose an account type for " + row.name + ".");
+  std::string number = text::trim_white_space(row.new_number);
+  if (number.empty()) number = free_number(row.account_type, used);
+  const std::string& name = text::trim_white_space(row.new_name).empty() ? row.name : row.new_name;
+  auto created = ledger::create_account(conn, {number, name, row.account_type, std::nullopt});
+  if (!created) return Outcome(std::unexpected(created.error()));
+  used.insert(number);
+  return Outcome(Placed{*created, true});
+}
+
+Result<std::int64_t> deactivate_unused(db::Connection& conn, const std::unordered_set<std::int64_t>& kept) {
+  BEX_ASSIGN(auto chart, existing_accounts(conn));
+  std::int64_t count = 0;
+  for (const auto& account : chart) {
+    if (account.is_system || kept.contains(account.id)) continue;
+    BEX_ASSIGN(auto used, db::rows::aggregate(conn, "SELECT EXISTS (SELECT 1 FROM journal_lines WHERE account_id = ?1)",
+                                              account.id));
+    if (used) continue;
+    BEX_ASSIGN(int changed,
+               conn.execute("UPDATE accounts SET is_active = 0 WHERE id = ?1 AND is_active = 1", account.id));
+    count += changed;
+  }
+  return count;
 }
 
 }  // namespace quickbooks

@@ -47,27 +47,15 @@ Result<AccountsByName> place_accounts(db::Connection& conn, const Plan& plan, Im
   UsedNumbers used = used_numbers(chart);
   AccountsByName placed;
   for (const auto& row : plan.accounts) {
-    std::int64_t id = 0;
-    if (row.existing_id) {
-      BEX_ASSIGN(int changed, conn.execute("UPDATE accounts SET is_active = 1 WHERE id = ?1", *row.existing_id));
-      if (changed == 0) return invalid("The account chosen for " + row.qb_name + " no longer exists.");
-      id = *row.existing_id;
-      ++result.accounts_matched;
-    } else {
-      if (row.account_type.empty()) return invalid("Choose an account type for " + row.qb_name + ".");
-      std::string number = text::trim_white_space(row.new_number);
-      if (number.empty()) number = free_number(row.account_type, used);
-      std::string name = text::trim_white_space(row.new_name).empty() ? row.qb_name : row.new_name;
-      auto created = ledger::create_account(conn, {number, name, row.account_type, std::nullopt});
-      if (!created) {
-        if (created.error().kind() != Error::Kind::Invalid) return fail(created.error());
-        return invalid(row.qb_name + ": " + created.error().message());
-      }
-      used.insert(number);
-      id = *created;
-      ++result.accounts_created;
+    BEX_ASSIGN(
+        auto outcome,
+        place_account(conn, {row.qb_name, row.existing_id, row.new_number, row.new_name, row.account_type}, used));
+    if (!outcome) {
+      if (outcome.error().kind() != Error::Kind::Invalid) return fail(outcome.error());
+      return invalid(row.qb_name + ": " + outcome.error().message());
     }
-    placed[row.qb_name] = id;
+    ++(outcome->created ? result.accounts_created : result.accounts_matched);
+    placed[row.qb_name] = outcome->id;
   }
   return placed;
 }
@@ -75,16 +63,7 @@ Result<AccountsByName> place_accounts(db::Connection& conn, const Plan& plan, Im
 Status deactivate_unused(db::Connection& conn, const AccountsByName& placed, ImportResult& result) {
   std::unordered_set<std::int64_t> kept;
   for (const auto& [name, id] : placed) kept.insert(id);
-  BEX_ASSIGN(auto chart, existing_accounts(conn));
-  for (const auto& account : chart) {
-    if (account.is_system || kept.contains(account.id)) continue;
-    BEX_ASSIGN(auto used, db::rows::aggregate(conn, "SELECT EXISTS (SELECT 1 FROM journal_lines WHERE account_id = ?1)",
-                                              account.id));
-    if (used) continue;
-    BEX_ASSIGN(int changed,
-               conn.execute("UPDATE accounts SET is_active = 0 WHERE id = ?1 AND is_active = 1", account.id));
-    result.accounts_deactivated += changed;
-  }
+  BEX_ASSIGN(result.accounts_deactivated, quickbooks::deactivate_unused(conn, kept));
   return {};
 }
 

@@ -61,7 +61,23 @@ Result<Rows> parse(std::string_view bytes) {
   return rows;
 }
 
+namespace {
+
+// Printable ASCII with no space at either end: nothing to replace, trim or drop. Most cells of
+// a large export are like this, and they skip the code-point walk.
+bool already_clean(std::string_view field) {
+  if (!field.empty() && (field.front() == ' ' || field.back() == ' ')) return false;
+  for (char c : field) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u > 0x7E) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string clean_cell(std::string_view field) {
+  if (already_clean(field)) return std::string(field);
   std::string text = text::trim_white_space(text::replace_invalid_utf8(field));
   constexpr std::string_view bom = "\xEF\xBB\xBF";
   std::size_t start = 0;
@@ -72,7 +88,8 @@ std::string clean_cell(std::string_view field) {
 Result<Rows> read_cells(std::string_view bytes) {
   BEX_ASSIGN(auto rows, parse(bytes));
   for (auto& row : rows)
-    for (auto& cell : row) cell = clean_cell(cell);
+    for (auto& cell : row)
+      if (!already_clean(cell)) cell = clean_cell(cell);
   return rows;
 }
 

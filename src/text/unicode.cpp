@@ -87,6 +87,35 @@ std::size_t code_point_count(std::string_view text) {
   return count;
 }
 
+std::string letters_and_digits(std::string_view text) {
+  std::string kept;
+  for_each_code_point(text, [&](UChar32 c, std::size_t begin, std::size_t end) {
+    if (c < 0) return;
+    auto type = u_charType(c);
+    bool numeric = type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+    if (numeric || u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) kept.append(text.substr(begin, end - begin));
+  });
+  return kept;
+}
+
+std::string first_code_points(std::string_view text, std::size_t count) {
+  std::size_t cut = text.size(), seen = 0;
+  for_each_code_point(text, [&](UChar32, std::size_t begin, std::size_t) {
+    if (seen++ == count && cut == text.size()) cut = begin;
+  });
+  return std::string(text.substr(0, cut));
+}
+
+std::string last_code_points(std::string_view text, std::size_t count) {
+  std::size_t total = code_point_count(text);
+  if (total <= count) return std::string(text);
+  std::size_t skip = total - count, seen = 0, from = 0;
+  for_each_code_point(text, [&](UChar32, std::size_t begin, std::size_t) {
+    if (seen++ == skip) from = begin;
+  });
+  return std::string(text.substr(from));
+}
+
 std::string replace_invalid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

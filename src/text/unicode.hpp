@@ -25,4 +25,10 @@ std::string replace_invalid_utf8(std::string_view text);
 // The words between runs of White_Space, joined by single spaces.
 std::string collapse_white_space(std::string_view text);
 
+// Only the letters and digits (Unicode Alphabetic and numeric characters) of the text.
+std::string letters_and_digits(std::string_view text);
+// The first, or the last, count code points, never cutting a UTF-8 sequence.
+std::string first_code_points(std::string_view text, std::size_t count);
+std::string last_code_points(std::string_view text, std::size_t count);
+
 }  // namespace text

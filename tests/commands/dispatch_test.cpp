@@ -50,13 +50,6 @@ TEST(CommandTable, MatchesOnlyTheExactName) {
   }
 }
 
-TEST(CommandTable, UnbuiltCommandSaysSo) {
-  Host host;
-  auto answer = host.call_now("wave_preview");
-  EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(Json::parse(answer.json), "wave_preview isn't available yet.");
-}
-
 TEST(Dispatch, CompanyCommandsNeedAnOpenCompany) {
   Host host;
   auto answer = host.call_now("set_modules", R"({"modules": ["sales"]})");

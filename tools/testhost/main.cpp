@@ -2,9 +2,11 @@
 //   POST /__invoke  {"cmd": NAME, "args": {...}}  ->  {"ok": RESULT} | {"err": "MESSAGE"}
 //   "plugin:" names answer from the script of tools/testhost/shell_script.hpp.
 //   POST /__clock   {"now": "YYYY-MM-DD HH:MM:SS" (UTC) | null}  sets the time SQLite's 'now' gives.
+//   The AI services answer from the fakes of tools/testhost/fake_ai.hpp.
 // Every POST must come as application/json from this computer (tools/testhost/request_guard.hpp).
 // Test-only switches: --stripe-base URL sends the Stripe requests to a fake, and
-// --request-limit-ms N shortens every outside request's time limit.
+// --request-limit-ms N shortens every outside request's time limit; --anthropic-base,
+// --openai-base and --gemini-base URL send an AI service to another loopback server.
 #include <httplib.h>
 
 #include <chrono>
@@ -17,10 +19,12 @@
 
 #include "commands/dispatch.hpp"
 #include "commands/worker_pool.hpp"
+#include "fake_ai.hpp"
 #include "pages.hpp"
 #include "request_guard.hpp"
 #include "sales/stripe.hpp"
 #include "scanning/extract_testing.hpp"
+#include "settings/credential_store.hpp"
 #include "shell/bridge.hpp"
 #include "shell/permissions.hpp"
 #include "shell_script.hpp"
@@ -66,11 +70,26 @@ int main(int argc, char** argv) {
   commands::AppState state;
   commands::Dispatcher dispatcher(state, AppPaths::from_environment(),
                                   std::max(4u, std::thread::hardware_concurrency()));
+  // Keys stay in memory, and the AI services are fakes of the host's own (tools/testhost/fake_ai.hpp).
+  settings::MemoryCredentialStore keys;
+  settings::testing::use_credential_store(&keys);
+  testhost::FakeAi fake_ai;
+  if (auto bad = fake_ai.apply_switches(argc, argv)) {
+    std::cerr << *bad << "\n";
+    return 2;
+  }
   send_outside_calls_elsewhere(argc, argv);
   httplib::Server server;
   server.new_task_queue = [] { return new GrowingQueue; };
   testhost::ShellScript shell_script;
+  // One reset for the scripted shell and the fakes alike; registered first, so it is the one served.
+  server.Post("/__reset", [&](const httplib::Request&, httplib::Response& res) {
+    shell_script.reset();
+    fake_ai.reset();
+    res.set_content("{}", "application/json");
+  });
   shell_script.add_routes(server);
+  fake_ai.add_routes(server);
 
   int port = parse_port(argc, argv);
   int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");

@@ -67,11 +67,15 @@ void ShellScript::add_routes(httplib::Server& server) {
     res.set_content(calls_.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
   });
   server.Post("/__reset", [this](const httplib::Request&, httplib::Response& res) {
-    std::lock_guard lock(mutex_);
-    queued_.clear();
-    calls_ = Json::array();
+    reset();
     res.set_content("{}", "application/json");
   });
+}
+
+void ShellScript::reset() {
+  std::lock_guard lock(mutex_);
+  queued_.clear();
+  calls_ = Json::array();
 }
 
 }  // namespace testhost

@@ -26,6 +26,8 @@ public:
   // The envelope for one call: {"ok": VALUE[, "events": [...]]} or {"err": TEXT}.
   std::string invoke(const std::string& name, const std::string& args_text);
   void add_routes(httplib::Server& server);
+  // Forgets the queued answers and the calls, as POST /__reset does.
+  void reset();
 
 private:
   Json default_answer(const std::string& name) const;
