@@ -10,9 +10,11 @@ packages=(
   # The .xls fixture of the import tests is written at test time with xlwt.
   python3-xlwt
   nodejs chromium xvfb xauth dbus-x11 gnome-keyring
-  # The printed pay stubs are read back page by page; the printed invoice's QR code is read
-  # from its rendered page.
+  # The printed pay stubs are read back page by page, the printed invoice's QR code is read
+  # from its rendered page, and the printed cheque is measured from its PDF (pdftotext -bbox).
   poppler-utils zbar-tools
+  # The browser tests put supplier-invoice files straight into a company file.
+  sqlite3
   # Formatting, and the fuzz targets: clang 16 is the first whose C++20 support reads GCC 12's
   # <expected>; its libFuzzer runtime and its symbolizer for readable crash reports.
   clang-format clang-16 libclang-rt-16-dev llvm-16

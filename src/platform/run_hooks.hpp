@@ -20,6 +20,9 @@ struct RunHooks {
   // element (a character, or a GDK key name such as "Right"), {"resize": {"width", "height"}} asks the
   // window for that size, {"quit": status}.
   bool test_channel = false;
+  // When set, the page's print goes to this PDF file instead of the print dialog; the page's
+  // window.__bexlorPrinted is then set to "finished" or the failure's text.
+  std::string print_to;
 };
 
 int run(int argc, char** argv, const RunHooks& hooks);

@@ -9,6 +9,7 @@
 #include "shell/bridge.hpp"
 #include "shell/dropped_files.hpp"
 #include "shell/navigation.hpp"
+#include "shell/page_print.hpp"
 #include "shell/permissions.hpp"
 #include "shell/web_language.hpp"
 
@@ -131,6 +132,7 @@ Status AppWindow::open() {
   g_object_unref(context);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "print", G_CALLBACK(on_print), this);
   g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
   g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
 
@@ -269,6 +271,78 @@ void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
   auto* self = static_cast<AppWindow*>(data);
   if (event == WEBKIT_LOAD_FINISHED && !self->setup_.hooks.page_script.empty())
     self->run_script(self->setup_.hooks.page_script);
+}
+
+// The page's print rule (the cheque's letter sheet without margins) becomes the operation's
+// paper and margins, which WebKitGTK would otherwise take from the printer's defaults.
+gboolean AppWindow::on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
+  g_object_ref(operation);
+  g_object_set_data(G_OBJECT(operation), "bexlor-window", data);
+  webkit_web_view_evaluate_javascript(
+      view, shell::page_print_script, -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer op) {
+        auto* operation = WEBKIT_PRINT_OPERATION(op);
+        auto* self = static_cast<AppWindow*>(g_object_get_data(G_OBJECT(operation), "bexlor-window"));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        std::string rule;
+        if (value && jsc_value_is_string(value)) {
+          gchar* text = jsc_value_to_string(value);
+          rule = text ? text : "";
+          g_free(text);
+        }
+        if (value) g_object_unref(value);
+        g_clear_error(&error);
+        self->print_with_page_setup(operation, rule);
+        g_object_unref(operation);
+      },
+      operation);
+  return TRUE;
+}
+
+void AppWindow::print_with_page_setup(WebKitPrintOperation* operation, const std::string& page_rule) {
+  shell::PagePrint wanted = shell::read_page_print(page_rule);
+  GtkPageSetup* setup = gtk_page_setup_new();
+  if (GtkPageSetup* current = webkit_print_operation_get_page_setup(operation)) {
+    g_object_unref(setup);
+    setup = gtk_page_setup_copy(current);
+  }
+  if (wanted.letter) {
+    GtkPaperSize* letter = gtk_paper_size_new(GTK_PAPER_NAME_LETTER);
+    gtk_page_setup_set_paper_size(setup, letter);
+    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_paper_size_free(letter);
+  }
+  if (wanted.margin_mm) {
+    gtk_page_setup_set_top_margin(setup, *wanted.margin_mm, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup, *wanted.margin_mm, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup, *wanted.margin_mm, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup, *wanted.margin_mm, GTK_UNIT_MM);
+  }
+  webkit_print_operation_set_page_setup(operation, setup);
+  g_object_unref(setup);
+  if (setup_.hooks.print_to.empty()) {
+    webkit_print_operation_run_dialog(operation, GTK_WINDOW(window_));
+    return;
+  }
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gchar* uri = g_filename_to_uri(setup_.hooks.print_to.c_str(), nullptr, nullptr);
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  g_free(uri);
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
+  g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer self) {
+                     static_cast<AppWindow*>(self)->run_script("window.__bexlorPrinted = 'finished';");
+                   }),
+                   this);
+  g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer self) {
+                     std::string text = error ? error->message : "failed";
+                     static_cast<AppWindow*>(self)->run_script("window.__bexlorPrinted = " + Json(text).dump() + ";");
+                   }),
+                   this);
+  webkit_print_operation_print(operation);
 }
 
 // WebKit asks for the dragged data while the drag moves over the page, and once more at

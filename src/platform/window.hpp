@@ -44,6 +44,7 @@ private:
   static void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer self);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint,
                                     gpointer self);
   static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer self);
@@ -52,6 +53,7 @@ private:
   void reply(std::int64_t id, bool ok, const std::string& value_json);
   void hand_over_drop();
   void load_start_page();
+  void print_with_page_setup(WebKitPrintOperation* operation, const std::string& page_rule);
 
   WindowSetup setup_;
   GtkWidget* window_ = nullptr;

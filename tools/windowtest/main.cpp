@@ -5,6 +5,7 @@
 //   BEXLOR_TEST_START_PATH    the first address's path instead of "/index.html"
 //   BEXLOR_TEST_UPDATE_URL    the update manifest's address
 //   BEXLOR_TEST_UPDATE_KEY    the minisign public key the update must be signed with
+//   BEXLOR_TEST_PRINT_TO      a PDF file the page's print goes to, without the print dialog
 // "__GENERATION__" in the script becomes 1 for the first run and counts the restarts.
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
        at = hooks.page_script.find("__GENERATION__"))
     hooks.page_script.replace(at, 14, generation);
   hooks.start_path = env("BEXLOR_TEST_START_PATH");
+  hooks.print_to = env("BEXLOR_TEST_PRINT_TO");
   std::string url = env("BEXLOR_TEST_UPDATE_URL"), key = env("BEXLOR_TEST_UPDATE_KEY");
   hooks.adjust_config = [url, key](shell::AppConfig& config) {
     config.updater.allow_plain_http = true;  // the tests' update servers run on 127.0.0.1
