@@ -48,6 +48,7 @@ std::optional<std::string> unseal_key(std::string_view stored) {
   ensure_sodium();
   if (!stored.starts_with(prefix)) return std::nullopt;
   stored.remove_prefix(prefix.size());
+  if (stored.empty()) return std::nullopt;  // libsodium may not be handed a null buffer
   std::vector<unsigned char> sealed(stored.size());
   std::size_t sealed_size = 0;
   const char* end = nullptr;

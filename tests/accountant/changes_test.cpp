@@ -158,7 +158,8 @@ TEST(AccountantChanges, ListTheOwnWorkInOrderAndExportItAllMarkingEntriesSent) {
   first.erase("sent");
   EXPECT_EQ(file["entries"][0], first);
 
-  for (const auto& e : host.ok("accountant_changes")["entries"]) EXPECT_EQ(e["sent"], true);
+  Json after = host.ok("accountant_changes");
+  for (const auto& e : after["entries"]) EXPECT_EQ(e["sent"], true);
   EXPECT_EQ(host.ok("current_company")["accountantCopy"]["unsentEntries"], 0);
   EXPECT_EQ(host.error("update_journal_entry", {{"id", later}, {"entry", entry(host, "2026-02-05", 5)}}), sent_message);
 
