@@ -18,14 +18,6 @@ const std::filesystem::path artifacts = BEXLOR_WINDOW_ARTIFACTS;
 // The page-side steps. The script runs again after the reload; sessionStorage tells which half.
 const char* first_hour_script = R"JS(
   const keys = (list) => window.webkit.messageHandlers.bexlorTest.postMessage(JSON.stringify({keys: list}));
-  const waitFor = async (find) => {
-    for (let i = 0; i < 150; i++) {
-      const found = find();
-      if (found) return found;
-      await sleep(100);
-    }
-    return null;
-  };
   const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
   const labelled = (text) => [...document.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith(text))?.querySelector('input, select');
   const fill = (el, value) => {
@@ -33,7 +25,6 @@ const char* first_hour_script = R"JS(
     el.dispatchEvent(new Event('input', {bubbles: true}));
     el.dispatchEvent(new Event('change', {bubbles: true}));
   };
-  const mainText = () => document.querySelector('main')?.innerText ?? '';
   const shown = () => (/Not found/.test(document.body.innerText) || document.querySelector('.error-page') ? 'NOT FOUND' : 'shown');
   const follow = async (href) => {
     document.querySelector(`a[href="${href}"]`).click();

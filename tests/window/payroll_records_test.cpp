@@ -18,14 +18,6 @@ const std::filesystem::path artifacts = BEXLOR_WINDOW_ARTIFACTS;
 
 // The books are made through the bridge, then the page is reloaded to show them.
 const char* records_script = R"JS(
-  const follow = async (href, text) => {
-    const link = await waitFor(() => document.querySelector(`a[href="${href}"]`));
-    if (!link) return test('no link ' + href);
-    link.click();
-    const seen = await waitFor(() => location.pathname === href && mainText().includes(text));
-    await sleep(300);
-    test((seen ? 'shows ' : 'missing ') + href);
-  };
 
   if (!sessionStorage.getItem('books')) {
     await rendered();

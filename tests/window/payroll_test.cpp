@@ -17,23 +17,6 @@ const std::filesystem::path artifacts = BEXLOR_WINDOW_ARTIFACTS;
 
 // The books are made through the bridge, then the page is reloaded to show them.
 const char* payroll_script = R"JS(
-  const waitFor = async (find) => {
-    for (let i = 0; i < 150; i++) {
-      const found = find();
-      if (found) return found;
-      await sleep(100);
-    }
-    return null;
-  };
-  const mainText = () => document.querySelector('main')?.innerText ?? '';
-  const follow = async (href, text) => {
-    const link = await waitFor(() => document.querySelector(`a[href="${href}"]`));
-    if (!link) return test('no link ' + href);
-    link.click();
-    const seen = await waitFor(() => location.pathname === href && mainText().includes(text));
-    await sleep(300);
-    test((seen ? 'shows ' : 'missing ') + href);
-  };
 
   if (!sessionStorage.getItem('books')) {
     await rendered();

@@ -17,15 +17,6 @@ const std::filesystem::path artifacts = BEXLOR_WINDOW_ARTIFACTS;
 
 // The script runs again after the reload that shows the new company; sessionStorage tells which half.
 const char* sales_script = R"JS(
-  const waitFor = async (find) => {
-    for (let i = 0; i < 150; i++) {
-      const found = find();
-      if (found) return found;
-      await sleep(100);
-    }
-    return null;
-  };
-  const mainText = () => document.querySelector('main')?.innerText ?? '';
   const go = async (path, text) => {
     const a = document.createElement('a');
     a.href = path;

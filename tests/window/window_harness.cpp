@@ -48,6 +48,15 @@ const waitFor = async (find) => {
   return null;
 };
 const mainText = () => document.querySelector('main')?.innerText ?? '';
+// Clicks the page's own link to href and reports whether the route came up showing text.
+const follow = async (href, text) => {
+  const link = await waitFor(() => document.querySelector(`a[href="${href}"]`));
+  if (!link) return test('no link ' + href);
+  link.click();
+  const seen = await waitFor(() => location.pathname === href && mainText().includes(text));
+  await sleep(300);
+  test((seen ? 'shows ' : 'missing ') + href);
+};
 const rendered = async () => {
   for (let i = 0; i < 100 && !document.body?.innerText.trim(); i++) await sleep(50);
   await sleep(700);
