@@ -8,25 +8,25 @@
 namespace quickbooks::reports {
 namespace {
 
-using sheet::ColumnSpec;
+using sheet::ColumnWanted;
 
-const std::vector<ColumnSpec>& account_list_columns() {
-  static const std::vector<ColumnSpec> specs = {
+const std::vector<ColumnWanted>& account_list_columns() {
+  static const std::vector<ColumnWanted> wanted = {
       {{"account", "account name", "name", "full name"}, true},
       {{"type", "account type"}, true},
       {{"account #", "account number", "number", "acct #", "acct. #", "account no."}, false},
       {{"description"}, false},
   };
-  return specs;
+  return wanted;
 }
 
-const std::vector<ColumnSpec>& trial_balance_columns() {
-  static const std::vector<ColumnSpec> specs = {
+const std::vector<ColumnWanted>& trial_balance_columns() {
+  static const std::vector<ColumnWanted> wanted = {
       {{"debit"}, true},
       {{"credit"}, true},
       {{"account", "account name"}, false},
   };
-  return specs;
+  return wanted;
 }
 
 bool number_shaped(std::string_view candidate) {

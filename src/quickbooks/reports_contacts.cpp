@@ -8,7 +8,7 @@
 namespace quickbooks::reports {
 namespace {
 
-using sheet::ColumnSpec;
+using sheet::ColumnWanted;
 
 enum VendorColumn {
   v_vendor,
@@ -26,8 +26,8 @@ enum VendorColumn {
   v_notes
 };
 
-const std::vector<ColumnSpec>& vendor_columns() {
-  static const std::vector<ColumnSpec> specs = {
+const std::vector<ColumnWanted>& vendor_columns() {
+  static const std::vector<ColumnWanted> wanted = {
       {{"vendor", "vendor name", "display name", "supplier", "name"}},
       {{"company", "company name"}},
       {{"full name", "contact", "contact name"}},
@@ -42,18 +42,18 @@ const std::vector<ColumnSpec>& vendor_columns() {
       {{"terms"}},
       {{"notes", "note"}},
   };
-  return specs;
+  return wanted;
 }
 
 enum BillColumn { b_date, b_open_balance, b_vendor, b_type, b_number, b_due_date };
 
-const std::vector<ColumnSpec>& bill_columns() {
-  static const std::vector<ColumnSpec> specs = {
+const std::vector<ColumnWanted>& bill_columns() {
+  static const std::vector<ColumnWanted> wanted = {
       {{"date", "txn date", "transaction date"}, true},  {{"open balance", "balance", "open bal"}, true},
       {{"vendor", "vendor name", "name", "supplier"}},   {{"transaction type", "type", "txn type"}},
       {{"num", "no.", "number", "bill no.", "ref no."}}, {{"due date"}},
   };
-  return specs;
+  return wanted;
 }
 
 enum EmployeeColumn {
@@ -71,8 +71,8 @@ enum EmployeeColumn {
   e_status
 };
 
-const std::vector<ColumnSpec>& employee_columns() {
-  static const std::vector<ColumnSpec> specs = {
+const std::vector<ColumnWanted>& employee_columns() {
+  static const std::vector<ColumnWanted> wanted = {
       {{"employee", "name", "full name", "employee name", "display name"}},
       {{"first name", "given name"}},
       {{"last name", "family name", "surname"}},
@@ -86,7 +86,7 @@ const std::vector<ColumnSpec>& employee_columns() {
       {{"birth date", "date of birth", "birthday", "birthdate"}},
       {{"status"}},
   };
-  return specs;
+  return wanted;
 }
 
 // The cells of one data row by column.

@@ -161,23 +161,23 @@ Result<Rows> read(const std::filesystem::path& path) {
   return rows;
 }
 
-std::optional<HeaderLocation> find_header(const Rows& rows, const std::vector<ColumnSpec>& specs) {
+std::optional<HeaderLocation> find_header(const Rows& rows, const std::vector<ColumnWanted>& wanted) {
   for (std::size_t r = 0; r < rows.size() && r < 30; ++r) {
     std::vector<std::string> cells;
     cells.reserve(rows[r].size());
     for (const auto& cell : rows[r]) cells.push_back(norm(cell));
     HeaderLocation found{r, {}};
     bool all_required = true, any = false;
-    for (const auto& spec : specs) {
+    for (const auto& want : wanted) {
       std::optional<std::size_t> column;
       for (std::size_t c = 0; c < cells.size() && !column; ++c)
-        for (auto accepted : spec.texts)
+        for (auto accepted : want.texts)
           if (cells[c] == accepted) {
             column = c;
             break;
           }
       if (column) any = true;
-      if (spec.required && !column) all_required = false;
+      if (want.required && !column) all_required = false;
       found.columns.push_back(column);
     }
     if (all_required && any) return found;

@@ -34,16 +34,16 @@ std::string cell_text(const Cell& cell);
 // The cell of a row by column index; "" past its end.
 const std::string& at(const Row& row, std::optional<std::size_t> column);
 
-struct ColumnSpec {
+struct ColumnWanted {
   std::vector<std::string_view> texts;  // accepted headers, already normalised
   bool required = false;
 };
 struct HeaderLocation {
   std::size_t row = 0;
-  std::vector<std::optional<std::size_t>> columns;  // one per specification, in order
+  std::vector<std::optional<std::size_t>> columns;  // one per wanted column, in order
 };
 // The first of the first 30 rows where every required column and at least one column is found.
-std::optional<HeaderLocation> find_header(const Rows& rows, const std::vector<ColumnSpec>& specs);
+std::optional<HeaderLocation> find_header(const Rows& rows, const std::vector<ColumnWanted>& wanted);
 
 struct NumericParts {
   std::uint32_t first = 0, second = 0;

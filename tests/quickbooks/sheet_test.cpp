@@ -126,17 +126,17 @@ TEST(CellText, EachKind) {
 }
 
 TEST(FindHeader, LooksAtTheFirstThirtyRows) {
-  std::vector<sheet::ColumnSpec> specs = {{{"debit"}, true}, {{"credit"}, true}, {{"account"}, false}};
+  std::vector<sheet::ColumnWanted> wanted = {{{"debit"}, true}, {{"credit"}, true}, {{"account"}, false}};
   Rows rows(29, sheet::Row{"title"});
   rows.push_back({"", " DEBIT ", "Credit", "Debit"});
-  auto found = sheet::find_header(rows, specs);
+  auto found = sheet::find_header(rows, wanted);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->row, 29u);
   EXPECT_EQ(found->columns, (std::vector<std::optional<std::size_t>>{1, 2, std::nullopt}));
   rows.insert(rows.begin(), sheet::Row{"pushed down"});
-  EXPECT_FALSE(sheet::find_header(rows, specs));
+  EXPECT_FALSE(sheet::find_header(rows, wanted));
   // With nothing required, the first row with any known header wins.
-  std::vector<sheet::ColumnSpec> optional_only = {{{"vendor"}}, {{"phone"}}};
+  std::vector<sheet::ColumnWanted> optional_only = {{{"vendor"}}, {{"phone"}}};
   auto loose = sheet::find_header(Rows{{"List"}, {"Phone"}, {"Vendor", "Phone"}}, optional_only);
   ASSERT_TRUE(loose);
   EXPECT_EQ(loose->row, 1u);
